@@ -1,0 +1,96 @@
+#include "core/VerdelProcessor.h"
+
+#include "core/Identity.h"
+
+VerdelProcessor::VerdelProcessor() = default;
+
+VerdelProcessor::~VerdelProcessor() = default;
+
+void VerdelProcessor::setBypass (bool shouldBypass)
+{
+    if (bypassed.exchange (shouldBypass) == shouldBypass)
+        return;
+
+    // The ramps belong to the audio thread; it restarts them itself, so a
+    // restart never overlaps a running fade.
+    pendingFade.store (shouldBypass ? fadeIntoBypass : fadeOutOfBypass, std::memory_order_release);
+}
+
+void VerdelProcessor::takeBypassChange() noexcept
+{
+    const auto change = pendingFade.exchange (noFadeChange, std::memory_order_acquire);
+
+    if (change == noFadeChange)
+        return;
+
+    fadeTowardBypass = change == fadeIntoBypass;
+    bypassFadeDone.store (false, std::memory_order_relaxed);
+
+    if (fadeTowardBypass)
+    {
+        wetFadeOut.restart();
+        dryFadeIn.restart();
+    }
+    else
+    {
+        wetFadeIn.restart();
+        dryFadeOut.restart();
+    }
+}
+
+const juce::String VerdelProcessor::getName() const
+{
+    return identity::productName;
+}
+
+double VerdelProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool VerdelProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool VerdelProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool VerdelProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+bool VerdelProcessor::hasEditor() const
+{
+    return true;
+}
+
+int VerdelProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int VerdelProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void VerdelProcessor::setCurrentProgram (int) {}
+
+const juce::String VerdelProcessor::getProgramName (int)
+{
+    return {};
+}
+
+void VerdelProcessor::changeProgramName (int, const juce::String&) {}
+
+bool VerdelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.inputBuses.isEmpty() ? 0 : layouts.getMainInputChannels();
+    const auto out = layouts.outputBuses.isEmpty() ? 0 : layouts.getMainOutputChannels();
+
+    return (in == 1 && (out == 1 || out == 2)) || (in == 2 && out == 2);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class HalcyraProcessor;
+
+// The plug-in's window. Message thread; the processor outlives it.
+class HalcyraEditor final : public juce::AudioProcessorEditor
+{
+public:
+    explicit HalcyraEditor (HalcyraProcessor& owner);
+    ~HalcyraEditor() override;
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    HalcyraProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraEditor)
+};

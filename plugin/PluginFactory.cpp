@@ -1,0 +1,8 @@
+#include "core/HalcyraProcessor.h"
+
+// Every format wrapper calls this once per plug-in instance, on the host's
+// main thread, and owns the result.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new HalcyraProcessor();
+}
