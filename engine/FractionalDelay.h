@@ -1,0 +1,150 @@
+#pragma once
+
+#include "engine/LinearRamp.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// Delay lines read at a fractional delay by linear interpolation: one, two
+// and eight channels. Each sample is written before it is read, so a delay
+// of 0 returns the input itself.
+//
+// Precondition for every read: 0 <= delay <= size - 1 samples. The lines do
+// not check it; their owners bound the delays they pass (or ramp to). A
+// delay a little outside that range (above -1, below size + 1) still reads
+// inside the buffer, only not the wanted samples.
+//
+// Buffers are allocated by the constructor only; clear() zeroes them and
+// keeps the write position. Processing in place (out == in) is allowed.
+
+namespace delayline
+{
+// The length of a line that holds `maxMs` milliseconds at `sampleRate`.
+inline int32_t lengthFor (double sampleRate, double maxMs) noexcept
+{
+    return (int32_t)(std::ceil (maxMs * 0.001 * sampleRate) + 1.0);
+}
+
+// Writes x at writeIndex, then reads d samples back, interpolating from the
+// sample i = (int) d back toward the sample i + 1 back.
+inline double writeAndRead (double* buffer, int32_t size, int32_t writeIndex, double x, double d) noexcept
+{
+    buffer[writeIndex] = x;
+
+    const int32_t i = (int32_t)d;
+
+    // (size + writeIndex - i) mod size, and one sample further back, for
+    // 0 <= i <= size - 1.
+    int32_t j = writeIndex - i;
+    if (j < 0)
+        j += size;
+
+    int32_t k = j - 1;
+    if (k < 0)
+        k += size;
+
+    const double a = buffer[j];
+    const double b = buffer[k];
+    return (b - a) * (d - i) + a;
+}
+
+inline int32_t advance (int32_t writeIndex, int32_t size) noexcept
+{
+    const int32_t nextIndex = writeIndex + 1;
+    return nextIndex == size ? 0 : nextIndex;
+}
+} // namespace delayline
+
+// A mono line read at its own ramped delay.
+class FractionalDelay
+{
+public:
+    FractionalDelay (double rate, double maxMs);
+
+    LinearRamp delay; // in samples
+    double sampleRate;
+
+    double processSample (double x) noexcept
+    {
+        const double d = delay.next();
+        const double y = delayline::writeAndRead (buffer.data(), size, writeIndex, x, d);
+        writeIndex = delayline::advance (writeIndex, size);
+        return y;
+    }
+
+    void processChunk (const double in[16], double out[16]) noexcept;
+
+    // Snaps the delay ramp and zeroes the line.
+    void clear() noexcept;
+
+    int32_t getSize() const noexcept { return size; }
+
+private:
+    std::vector<double> buffer;
+    int32_t size;
+    int32_t writeIndex = 0;
+};
+
+// A two-channel line; the caller passes each channel's delay. `delay` is a
+// common delay ramp for owners that want one; the line itself never advances it.
+class StereoFractionalDelay
+{
+public:
+    StereoFractionalDelay (double rate, double maxMs);
+
+    LinearRamp delay; // in samples
+    double sampleRate;
+
+    void processSample (const double in[2], const double delays[2], double out[2]) noexcept
+    {
+        const double x0 = in[0];
+        const double x1 = in[1];
+        out[0] = delayline::writeAndRead (left.data(), size, writeIndex, x0, delays[0]);
+        out[1] = delayline::writeAndRead (right.data(), size, writeIndex, x1, delays[1]);
+        writeIndex = delayline::advance (writeIndex, size);
+    }
+
+    // Snaps the delay ramp and zeroes both channels.
+    void clear() noexcept;
+
+    int32_t getSize() const noexcept { return size; }
+
+private:
+    std::vector<double> left;
+    std::vector<double> right;
+    int32_t size;
+    int32_t writeIndex = 0;
+};
+
+// Eight lines sharing one write position; the caller passes each line's
+// delay. The owner chooses the length in samples.
+class EightLineDelay
+{
+public:
+    EightLineDelay (double rate, int32_t lengthInSamples);
+
+    double sampleRate;
+
+    void processSample (const double in[8], const double delays[8], double out[8]) noexcept
+    {
+        for (int c = 0; c < 8; ++c)
+        {
+            const double x = in[c];
+            out[c] = delayline::writeAndRead (buffers[(size_t)c].data(), size, writeIndex, x, delays[c]);
+        }
+
+        writeIndex = delayline::advance (writeIndex, size);
+    }
+
+    // Zeroes every line.
+    void clear() noexcept;
+
+    int32_t getSize() const noexcept { return size; }
+
+private:
+    std::array<std::vector<double>, 8> buffers;
+    int32_t size;
+    int32_t writeIndex = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cmath>
+
+// A value that glides linearly to its target. A sample uses the value before
+// that sample's advance; the ramp lands exactly on its target and then holds
+// it, whatever `step` still says. Owned by one engine, used on the audio
+// thread only.
+struct LinearRamp
+{
+    double current = 0.0;
+    double target = 0.0;
+    double step = 0.0; // change per sample; its sign gives the direction
+    double sampleRate = 0.0;
+
+    LinearRamp() = default;
+    LinearRamp (double rate, double value) noexcept
+        : current (value), target (value), sampleRate (rate) {}
+
+    // Glides to `value` over `rampMs`; a time of 0 or less jumps at once.
+    void setTarget (double value, double rampMs) noexcept;
+
+    void snap() noexcept
+    {
+        current = target;
+        step = 0.0;
+    }
+
+    // The present value; the ramp then advances once.
+    double next() noexcept
+    {
+        const double value = current;
+        advance();
+        return value;
+    }
+
+    // The next 16 values, exactly as 16 calls of next() would give them.
+    void fill16 (double out[16]) noexcept
+    {
+        if (current == target)
+        {
+            for (int i = 0; i < 16; ++i)
+                out[i] = current;
+
+            return;
+        }
+
+        for (int i = 0; i < 16; ++i)
+            out[i] = next();
+    }
+
+private:
+    // A NaN `current` differs from every target, so fmin/fmax bring it back.
+    void advance() noexcept
+    {
+        if (current != target)
+        {
+            const double c = current + step;
+            current = step > 0.0 ? std::fmin (c, target) : std::fmax (c, target);
+        }
+    }
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/FractionalDelay.h"
+#include "engine/LinearRamp.h"
+#include "engine/QuadratureLfo.h"
+
+// A stereo delay whose read position swings between 0 and `depth` samples
+// under a QuadratureLfo; the output is the delayed signal only. The depth
+// follows the pitch ratio and the rate, so the pitch swing stays the same at
+// every rate, and it is capped so the line is never read past its end.
+// Audio thread only; in place allowed.
+struct ModulatedDelay
+{
+    // The line holds the depth of `maxCents` at `minRateHz`; the LFO stands
+    // still at phase 0 and the depth is 0 until the owner sets them.
+    ModulatedDelay (double rate, double maxCents, double minRateHz);
+
+    double maxDelayMs;
+    LinearRamp depth; // in samples
+    StereoFractionalDelay line;
+    QuadratureLfo lfo;
+    double sampleRate;
+    double depthRatio = 0.0; // 2^(cents/1200) - 1
+    double omega;            // LFO rate in rad/s
+
+    void setRate (double hz, double rampMs) noexcept;
+    void setDepthRatio (double ratio, double rampMs) noexcept;
+    void updateDepth (double rampMs) noexcept;
+
+    void processSample (const double in[2], double out[2]) noexcept
+    {
+        const double dep = depth.next();
+
+        double l[2];
+        lfo.processSample (l);
+
+        const double delays[2] = {dep * l[0], dep * l[1]};
+        line.processSample (in, delays, out);
+    }
+
+    void processChunk (const double in[2][16], double out[2][16]) noexcept;
+
+    void reset() noexcept;
+};
