@@ -13,6 +13,7 @@ HalcyraProcessor::HalcyraProcessor()
 {
     currentPresetPath = noPresetPath;
     setBypass (false);
+    loadSettings();
 
     for (int i = 0; i < ParameterIndex::count; ++i)
     {

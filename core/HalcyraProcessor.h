@@ -2,6 +2,7 @@
 
 #include "core/FloatParameter.h"
 #include "core/ParameterTable.h"
+#include "core/PluginSettings.h"
 #include "core/VerdelProcessor.h"
 
 #include <array>
@@ -31,11 +32,40 @@ public:
     // Called by FloatParameter::setValue on whatever thread sets the value.
     void driveControl (int parameterIndex, float value) noexcept;
 
+    // Message thread. loadSettings reads both settings files into the
+    // settings members; saveSettings writes the per-product ones that this
+    // instance changed since it last loaded or saved them (and any the file
+    // lacks), so options saved meanwhile by another instance survive.
+    // saveSettings returns whether the file was written.
+    void loadSettings();
+    bool saveSettings();
+
     std::array<FloatParameter*, ParameterIndex::count> parameters {};
+
+    // Written by the editor, read by the audio thread.
+    std::atomic<bool> limiting { false };
+    std::atomic<bool> stereoCorrelation { true };
+
+    bool allowModulesToMove = true;
     std::array<int, 6> moduleOrder { 0, 1, 2, 3, 4, 5 };
+
+    verdel::PluginSettings settings;
 
 private:
     static BusesProperties mainBuses();
+
+    // The per-product settings members as last loaded or saved.
+    struct SavedSettings
+    {
+        double windowScale = 1.0;
+        bool allowModulesToMove = true;
+        bool limiting = false;
+        bool stereoCorrelation = false;
+        float brightness = 0.0f;
+        float contrast = 0.0f;
+    };
+
+    SavedSettings savedSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraProcessor)
 };

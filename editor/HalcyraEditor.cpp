@@ -10,7 +10,7 @@ constexpr int designHeight = 445;
 
 HalcyraEditor::HalcyraEditor (HalcyraProcessor& owner)
     : juce::AudioProcessorEditor (owner),
-      processor (owner)
+      halcyraProcessor (owner)
 {
     setSize (designWidth, designHeight);
 }
@@ -22,5 +22,5 @@ void HalcyraEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff1d1f22));
     g.setColour (juce::Colour (0xffc1c1c1));
     g.setFont (28.0f);
-    g.drawText (processor.getName(), getLocalBounds(), juce::Justification::centred);
+    g.drawText (halcyraProcessor.getName(), getLocalBounds(), juce::Justification::centred);
 }

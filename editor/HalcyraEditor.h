@@ -14,7 +14,8 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    HalcyraProcessor& processor;
+    // The base's `processor` is the framework's view of the same object.
+    HalcyraProcessor& halcyraProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraEditor)
 };

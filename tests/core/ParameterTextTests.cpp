@@ -38,6 +38,11 @@ struct TextCase
     const char* expected;
 };
 
+void PrintTo (const TextCase& c, std::ostream* os)
+{
+    *os << "index " << c.index << " value " << c.value;
+}
+
 class ParameterTextTable : public testing::TestWithParam<TextCase> {};
 
 TEST_P (ParameterTextTable, ShowsText)
@@ -80,6 +85,11 @@ struct ReadingCase
     const char* typed;
     float expected;
 };
+
+void PrintTo (const ReadingCase& c, std::ostream* os)
+{
+    *os << "index " << c.index << " text " << c.typed;
+}
 
 class ParameterReadingTable : public testing::TestWithParam<ReadingCase> {};
 

@@ -1,0 +1,83 @@
+#include "core/HalcyraProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+namespace key
+{
+constexpr char leftHandedMouse[] = "BX-LHMouse";
+constexpr char accelerateGui[] = "BX-AccelerateGUI";
+constexpr char windowSize[] = "WindowSize";
+constexpr char allowModulesToMove[] = "AllowModulesToMove";
+constexpr char limiting[] = "Limiting";
+constexpr char stereoCorrelation[] = "StereoCorrelation";
+constexpr char brightness[] = "Brightness";
+constexpr char contrast[] = "Contrast";
+} // namespace key
+
+double boundedWindowScale (double scale)
+{
+    return std::isfinite (scale) ? juce::jlimit (0.5, 2.0, scale) : 1.0;
+}
+
+float boundedTint (double value)
+{
+    return static_cast<float> (juce::jlimit (-0.5, 0.5, value));
+}
+} // namespace
+
+void HalcyraProcessor::loadSettings()
+{
+    settings.loadGlobalSettings();
+    leftHandedMouse = settings.getGlobalBool (key::leftHandedMouse, false);
+    accelerateGui = settings.getGlobalBool (key::accelerateGui, false);
+
+    settings.loadProductSettings();
+    windowScale = boundedWindowScale (settings.getProductDouble (key::windowSize, 1.0));
+    allowModulesToMove = settings.getProductBool (key::allowModulesToMove, true);
+    limiting = settings.getProductBool (key::limiting, false);
+    stereoCorrelation = settings.getProductBool (key::stereoCorrelation, false);
+    brightness = boundedTint (settings.getProductDouble (key::brightness, 0.0));
+    contrast = boundedTint (settings.getProductDouble (key::contrast, 0.0));
+
+    savedSettings = {windowScale, allowModulesToMove, limiting, stereoCorrelation, brightness, contrast};
+}
+
+bool HalcyraProcessor::saveSettings()
+{
+    // Fresh from the file, so keys this call does not set, including those
+    // another instance wrote since, stay as they are.
+    const auto* fileSettings = settings.loadProductSettings();
+
+    // A value this instance has not changed is left to whoever saved it last;
+    // a key the file lacks is written so that a fresh file holds them all.
+    const auto shouldWrite = [fileSettings] (const char* name, bool changed)
+    { return changed || !fileSettings->hasAttribute (name); };
+
+    const SavedSettings current{windowScale, allowModulesToMove, limiting, stereoCorrelation, brightness, contrast};
+
+    if (shouldWrite (key::windowSize, current.windowScale != savedSettings.windowScale))
+        settings.setProductDouble (key::windowSize, boundedWindowScale (current.windowScale));
+
+    if (shouldWrite (key::allowModulesToMove, current.allowModulesToMove != savedSettings.allowModulesToMove))
+        settings.setProductInt (key::allowModulesToMove, current.allowModulesToMove ? 1 : 0);
+
+    if (shouldWrite (key::limiting, current.limiting != savedSettings.limiting))
+        settings.setProductInt (key::limiting, current.limiting ? 1 : 0);
+
+    if (shouldWrite (key::stereoCorrelation, current.stereoCorrelation != savedSettings.stereoCorrelation))
+        settings.setProductInt (key::stereoCorrelation, current.stereoCorrelation ? 1 : 0);
+
+    if (shouldWrite (key::brightness, current.brightness != savedSettings.brightness))
+        settings.setProductDouble (key::brightness, current.brightness);
+
+    if (shouldWrite (key::contrast, current.contrast != savedSettings.contrast))
+        settings.setProductDouble (key::contrast, current.contrast);
+
+    if (!settings.saveProductSettings())
+        return false;
+
+    savedSettings = current;
+    return true;
+}
