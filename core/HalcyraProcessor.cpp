@@ -1,6 +1,7 @@
 #include "core/HalcyraProcessor.h"
 
 #include "editor/HalcyraEditor.h"
+#include "engine/ModuleChain.h"
 
 namespace
 {
@@ -14,6 +15,7 @@ HalcyraProcessor::HalcyraProcessor()
     currentPresetPath = noPresetPath;
     setBypass (false);
     loadSettings();
+    buildEngines();
 
     for (int i = 0; i < ParameterIndex::count; ++i)
     {
@@ -31,6 +33,34 @@ juce::AudioProcessor::BusesProperties HalcyraProcessor::mainBuses()
     return BusesProperties()
         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+void HalcyraProcessor::buildEngines()
+{
+    const auto rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+
+    if (rate > 100.0)
+    {
+        moduleOrder = { 0, 1, 2, 3, 4, 5 };
+        auto chain = std::make_unique<ModuleChain>();
+        chain->prepare (44100.0f);
+        moduleChain = std::move (chain);
+    }
+
+    if (moduleChain != nullptr)
+    {
+        moduleChain->prepare (static_cast<float> (rate));
+        moduleChain->setOrder (moduleOrder);
+        moduleChain->resetAll();
+    }
+}
+
+void HalcyraProcessor::setModuleOrder (const std::array<int, 6>& newOrder) noexcept
+{
+    moduleOrder = newOrder;
+
+    if (moduleChain != nullptr)
+        moduleChain->setOrder (moduleOrder);
 }
 
 juce::int32 HalcyraProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
@@ -53,22 +83,7 @@ juce::int32 HalcyraProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioC
     return base;
 }
 
-void HalcyraProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
-{
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
-    blockSize = maximumBlockSize > 0 ? maximumBlockSize : 256;
-}
-
 void HalcyraProcessor::releaseResources() {}
-
-void HalcyraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    const auto ins = getTotalNumInputChannels();
-    const auto outs = getTotalNumOutputChannels();
-
-    for (auto channel = juce::jmin (ins, 2); channel < outs; ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
-}
 
 juce::AudioProcessorEditor* HalcyraProcessor::createEditor()
 {
@@ -78,5 +93,3 @@ juce::AudioProcessorEditor* HalcyraProcessor::createEditor()
 void HalcyraProcessor::getStateInformation (juce::MemoryBlock&) {}
 
 void HalcyraProcessor::setStateInformation (const void*, int) {}
-
-void HalcyraProcessor::driveControl (int, float) noexcept {}

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "core/ControlMailbox.h"
 #include "core/FloatParameter.h"
 #include "core/ParameterTable.h"
 #include "core/PluginSettings.h"
 #include "core/VerdelProcessor.h"
+#include "engine/CorrelationMeter.h"
+#include "engine/LinearSmoother.h"
 
 #include <array>
+#include <atomic>
+#include <memory>
+
+class ModuleChain;
 
 // The product's processor: owns the 25 parameters, the engines and the
 // master path. Created by the plug-in factory on the message thread.
@@ -32,6 +39,15 @@ public:
     // Called by FloatParameter::setValue on whatever thread sets the value.
     void driveControl (int parameterIndex, float value) noexcept;
 
+    // Message thread: the processor's copy and the chain's copy together.
+    void setModuleOrder (const std::array<int, 6>& newOrder) noexcept;
+
+    // Sizes the work and dry buffers without shrinking their allocation.
+    void prepareBuffers (int numSamples);
+
+    // The master path on a two-channel buffer, in place; audio thread.
+    void processStereo (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
     // Message thread. loadSettings reads both settings files into the
     // settings members; saveSettings writes the per-product ones that this
     // instance changed since it last loaded or saved them (and any the file
@@ -41,18 +57,31 @@ public:
     bool saveSettings();
 
     std::array<FloatParameter*, ParameterIndex::count> parameters {};
+    std::unique_ptr<ModuleChain> moduleChain;
 
     // Written by the editor, read by the audio thread.
     std::atomic<bool> limiting { false };
     std::atomic<bool> stereoCorrelation { true };
 
+    LinearSmoother gainSmoother;
+    LinearSmoother mixSmoother;
+    juce::AudioBuffer<float> dryBuffer;
     bool allowModulesToMove = true;
     std::array<int, 6> moduleOrder { 0, 1, 2, 3, 4, 5 };
+    CorrelationMeter correlationMeter;
 
     verdel::PluginSettings settings;
 
 private:
     static BusesProperties mainBuses();
+
+    void buildEngines();
+
+    // Audio thread (or prepare): applies the values posted since the last block.
+    void applyPendingControls() noexcept;
+    void applyControl (int parameterIndex, float value) noexcept;
+
+    ControlMailbox<ParameterIndex::count> pendingControls;
 
     // The per-product settings members as last loaded or saved.
     struct SavedSettings
@@ -69,3 +98,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraProcessor)
 };
+
+// Adds both channels of `source` into `destination`, sample by sample.
+void addStereoBuffer (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source, int numSamples) noexcept;

@@ -1,0 +1,167 @@
+#include "core/HalcyraProcessor.h"
+
+#include "engine/ModuleChain.h"
+#include "engine/SoftClip.h"
+
+void HalcyraProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    // Written so that a rate that is not a number also falls back.
+    const auto fs = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    const auto b = maximumBlockSize > 0 ? maximumBlockSize : 256;
+    sampleRate = fs;
+    blockSize = b;
+
+    prepareBuffers (b);
+
+    if (fs > 100.0)
+    {
+        correlationMeter.prepare (fs);
+
+        if (moduleChain != nullptr)
+        {
+            moduleChain->prepare (static_cast<float> (fs));
+            moduleChain->setOrder (moduleOrder);
+        }
+    }
+
+    gainSmoother.reset (fs);
+    mixSmoother.reset (fs);
+
+    for (auto* parameter : parameters)
+        parameter->setValue (parameter->getValue());
+
+    // The host never processes during prepare, so the engines can take the
+    // pushed values here rather than at the first block.
+    applyPendingControls();
+}
+
+void HalcyraProcessor::prepareBuffers (int numSamples)
+{
+    for (auto* buffer : { &workBuffer, &dryBuffer })
+        if (buffer->getNumChannels() != 2 || buffer->getNumSamples() != numSamples)
+            buffer->setSize (2, numSamples, false, false, true);
+}
+
+void HalcyraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+    const auto n = buffer.getNumSamples();
+
+    for (auto channel = juce::jmin (ins, 2); channel < outs; ++channel)
+        buffer.clear (channel, 0, n);
+
+    prepareBuffers (n);
+    applyPendingControls();
+
+    if (ins == 2)
+    {
+        if (outs == 2)
+            processStereo (buffer, n);
+
+        return;
+    }
+
+    if (ins != 1)
+        return;
+
+    if (n >= 1)
+    {
+        workBuffer.copyFrom (0, 0, buffer, 0, 0, n);
+        workBuffer.copyFrom (1, 0, buffer, 0, 0, n);
+    }
+
+    processStereo (workBuffer, n);
+
+    if (outs == 1)
+    {
+        buffer.copyFrom (0, 0, workBuffer, 0, 0, n);
+        correlationMeter.clear();
+    }
+    else if (outs == 2)
+    {
+        buffer.copyFrom (0, 0, workBuffer, 0, 0, n);
+        buffer.copyFrom (1, 0, workBuffer, 1, 0, n);
+    }
+}
+
+void HalcyraProcessor::processStereo (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    takeBypassChange();
+
+    if (bypassFadeDone.load (std::memory_order_relaxed))
+        return;
+
+    if (n >= 1)
+    {
+        dryBuffer.copyFrom (0, 0, buffer, 0, 0, n);
+        dryBuffer.copyFrom (1, 0, buffer, 1, 0, n);
+    }
+
+    auto* const* wet = buffer.getArrayOfWritePointers();
+    const auto* const* dry = dryBuffer.getArrayOfReadPointers();
+
+    if (moduleChain != nullptr)
+        moduleChain->process (wet, wet, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto g = gainSmoother.getNextValue();
+        wet[0][i] *= g;
+        wet[1][i] *= g;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto m = mixSmoother.getNextValue();
+
+        for (int c = 0; c < 2; ++c)
+            wet[c][i] = (wet[c][i] - dry[c][i]) * m + dry[c][i];
+    }
+
+    if (limiting.load (std::memory_order_relaxed))
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                wet[c][i] = softClip (wet[c][i]);
+
+    if (stereoCorrelation.load (std::memory_order_relaxed))
+        correlationMeter.process (wet[0], wet[1], n);
+
+    auto* const* dryWrite = dryBuffer.getArrayOfWritePointers();
+
+    if (isFadingTowardBypass())
+    {
+        if (wetFadeOut.isRunning() || dryFadeIn.isRunning())
+        {
+            wetFadeOut.applyTo (wet, 2, n);
+            dryFadeIn.applyTo (dryWrite, 2, n);
+            addStereoBuffer (buffer, dryBuffer, n);
+        }
+        else
+        {
+            buffer.clear (0, n);
+            addStereoBuffer (buffer, dryBuffer, n);
+            bypassFadeDone.store (true, std::memory_order_relaxed);
+        }
+    }
+    else if (wetFadeIn.isRunning() || dryFadeOut.isRunning())
+    {
+        wetFadeIn.applyTo (wet, 2, n);
+        dryFadeOut.applyTo (dryWrite, 2, n);
+        addStereoBuffer (buffer, dryBuffer, n);
+    }
+}
+
+void addStereoBuffer (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source, int numSamples) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* to = destination.getWritePointer (c);
+        const auto* from = source.getReadPointer (c);
+
+        for (int i = 0; i < numSamples; ++i)
+            to[i] += from[i];
+    }
+}

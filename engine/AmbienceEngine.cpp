@@ -1,0 +1,165 @@
+#include "engine/AmbienceEngine.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.14159265358979;
+
+// Per network line, as factors of the sample rate: base delay and modulation
+// depth in seconds, and the modulator's segment length in seconds. Even
+// lines are fed from the left, odd ones from the right.
+struct LineConstants
+{
+    double baseDelay, modDepth, period;
+};
+
+constexpr LineConstants lineConstants[8] = {
+    {0.056, 0.001, 0.3225806451612903},
+    {0.0627, 0.0011, 0.28571428571428575},
+    {0.0729, 0.0017, 0.9090909090909091},
+    {0.08070000000000001, 0.0006, 0.25},
+    {0.0886, 0.001, 0.4347826086956522},
+    {0.0936, 0.0011, 0.5263157894736843},
+    {0.048600000000000004, 0.0017, 1.1111111111111112},
+    {0.0438, 0.0006, 0.3125},
+};
+
+// Diffuser delays in ms at a size factor of 1; the size factor runs from
+// 0.3 (size 0) to 1.5 (size 1).
+constexpr double diffuserMs[4] = {2.0, 3.0, 7.0, 11.0};
+
+// The longest network delay is rate x (0.0936 + 0.0011), inside 0.1 s.
+constexpr double lineSeconds = 0.1;
+
+double bounded (double value, double lo, double hi) noexcept
+{
+    return std::fmin (std::fmax (value, lo), hi);
+}
+} // namespace
+
+AmbienceEngine::AmbienceEngine (double rate)
+    : lines (rate, (int32_t)(std::ceil (rate * lineSeconds) + 1.0)),
+      level (rate, 0.0),
+      dampingFilter (rate),
+      piOverFs (pi / rate),
+      sampleRate (rate)
+{
+    decay.reset (rate);
+
+    modulators.reserve (8);
+    for (int k = 0; k < 8; ++k)
+        modulators.emplace_back (rate, random);
+
+    diffusers.reserve (4);
+    for (int j = 0; j < 4; ++j)
+        diffusers.emplace_back (rate, diffuserMaxMs);
+
+    for (int k = 0; k < 8; ++k)
+    {
+        baseDelay[k] = rate * lineConstants[k].baseDelay;
+        modDepth[k] = rate * lineConstants[k].modDepth;
+        modulators[(size_t)k].setPeriod (lineConstants[k].period);
+    }
+
+    setSize (0.0, 0.0);
+}
+
+void AmbienceEngine::setLevel (double gain) noexcept
+{
+    level.setTarget (bounded (gain, 0.0, 1.0), 100.0);
+}
+
+void AmbienceEngine::setSize (double size, double rampMs) noexcept
+{
+    size = bounded (size, 0.0, 1.0);
+
+    const double g = size * 0.35 + 0.25;
+    decay.setTargetValue ((float)g);
+    outScale = 0.3535 / g;
+
+    const double s = size * 1.2 + 0.3;
+    for (int j = 0; j < 4; ++j)
+        diffusers[(size_t)j].setDelay (s * diffuserMs[j] * 0.001 * sampleRate, rampMs);
+}
+
+// First-order bilinear low-pass: b0 = b1 = K / (K + 1), a1 = (K - 1) / (K + 1)
+// with K = tan(pi fc / fs).
+void AmbienceEngine::setDamping (double cutoffHz) noexcept
+{
+    const double fc = cutoffHz < 20.0 ? 20.0 : std::fmin (sampleRate * 0.49900001287460327, cutoffHz);
+    const double K = std::tan (fc * piOverFs);
+    const double w = 1.0 / (K + 1.0);
+
+    dampingFilter.firstOrder = true;
+    dampingFilter.b0.setTarget (w * K, 100.0);
+    dampingFilter.b1.setTarget (w * K, 100.0);
+    dampingFilter.a1.setTarget ((K - 1.0) * w, 100.0);
+}
+
+void AmbienceEngine::reset() noexcept
+{
+    for (auto& y : lineOut)
+        y = 0.0;
+    feedback = 0.0;
+
+    level.snap();
+    dampingFilter.b0.snap();
+    dampingFilter.b1.snap();
+    dampingFilter.b2.snap();
+    dampingFilter.a1.snap();
+    dampingFilter.a2.snap();
+    for (int k = 0; k < 8; ++k)
+    {
+        dampingFilter.z1[k] = 0.0;
+        dampingFilter.z2[k] = 0.0;
+    }
+
+    lines.clear();
+
+    for (auto& modulator : modulators)
+        modulator.restart();
+
+    for (auto& diffuser : diffusers)
+        diffuser.clear();
+}
+
+void AmbienceEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
+{
+    double u[2][16];
+    for (int n = 0; n < 16; ++n)
+    {
+        u[0][n] = in[0][n];
+        u[1][n] = in[1][n];
+    }
+
+    for (auto& diffuser : diffusers)
+    {
+        for (int n = 0; n < 16; ++n)
+        {
+            double x[2] = {u[0][n], u[1][n]};
+            diffuser.processSample (x, x);
+            u[0][n] = x[0];
+            u[1][n] = x[1];
+        }
+    }
+
+    double wet[2][16];
+    for (int n = 0; n < 16; ++n)
+    {
+        const double un[2] = {u[0][n], u[1][n]};
+        double w[2];
+        runNetwork (un, w);
+        wet[0][n] = w[0];
+        wet[1][n] = w[1];
+    }
+
+    double lv[16];
+    level.fill16 (lv);
+
+    for (int n = 0; n < 16; ++n)
+    {
+        out[0][n] = in[0][n] + wet[0][n] * lv[n];
+        out[1][n] = in[1][n] + wet[1][n] * lv[n];
+    }
+}

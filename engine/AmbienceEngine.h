@@ -1,0 +1,127 @@
+#pragma once
+
+#include "engine/AllpassDiffuser.h"
+#include "engine/FractionalDelay.h"
+#include "engine/LinearRamp.h"
+#include "engine/LinearSmoother.h"
+#include "engine/RampedBiquad.h"
+#include "engine/RandomModulator.h"
+#include "engine/RandomSource.h"
+
+#include <cstdint>
+#include <vector>
+
+// A small room added to the dry signal: four allpass diffusers in series feed
+// an eight-line feedback delay network with Householder-style mixing, slow
+// random glides on the line delays and a first-order damping low-pass.
+// Switching the module off only skips it, so its tail resumes; reset() (the
+// processor's, after the first build) clears the network and restarts the
+// glides but keeps the loop-gain smoother. Built for a rate above 100 Hz.
+// Setters and processing run on the audio thread; in place allowed.
+class AmbienceEngine
+{
+public:
+    // Each new engine draws its random points from a generator seeded with
+    // this (the module's code), so a render is reproducible.
+    static constexpr uint32_t randomSeed = 3u;
+
+    // The diffuser lines hold 20 ms; size is bounded to 0..1, where the
+    // longest diffuser delay is 16.5 ms and the loop gain 0.6.
+    static constexpr double diffuserMaxMs = 20.0;
+
+    explicit AmbienceEngine (double sampleRate);
+
+    AmbienceEngine (const AmbienceEngine&) = delete; // the modulators refer to `random`
+    AmbienceEngine& operator= (const AmbienceEngine&) = delete;
+
+    // Wet level as a linear gain, over 100 ms; bounded to 0..1 (a NaN gives 0).
+    void setLevel (double gain) noexcept;
+
+    // Room size from 0 to 1 (bounded there; a NaN gives 0). The loop gain
+    // glides over 10 ms whatever rampMs is; the diffuser delays glide over
+    // rampMs, or jump when it is 0 or less.
+    void setSize (double size, double rampMs) noexcept;
+
+    // Damping low-pass cutoff in Hz, designed within 20 Hz .. 0.499 x rate;
+    // the coefficients glide over 100 ms.
+    void setDamping (double cutoffHz) noexcept;
+
+    void reset() noexcept;
+
+    // The loop gain the network applied last (it glides to a new size over
+    // 10 ms) and the wet output scale, which follows the size at once.
+    float getLoopGain() const noexcept { return decay.current; }
+    double getOutputScale() const noexcept { return outScale; }
+
+    void processSample (const double in[2], double out[2]) noexcept
+    {
+        const double x0 = in[0];
+        const double x1 = in[1];
+
+        double u[2] = {x0, x1};
+        for (auto& diffuser : diffusers)
+            diffuser.processSample (u, u);
+
+        double wet[2];
+        runNetwork (u, wet);
+
+        const double lv = level.next();
+        out[0] = x0 + wet[0] * lv;
+        out[1] = x1 + wet[1] * lv;
+    }
+
+    void processChunk (const double in[2][16], double out[2][16]) noexcept;
+
+private:
+    RandomSource random{randomSeed};
+    std::vector<RandomModulator> modulators; // eight, one per line
+    EightLineDelay lines;
+    LinearSmoother decay; // the loop gain on every line output
+    LinearRamp level;     // the wet level
+    RampedBiquad8 dampingFilter;
+    std::vector<AllpassDiffuser> diffusers; // four, in series
+    double lineOut[8] = {};                 // the last filtered output of each line
+    double baseDelay[8] = {};               // samples
+    double modDepth[8] = {};                // samples
+    double feedback = 0.0;                  // a quarter of the sum of lineOut
+    double outScale = 0.3535;               // 0.3535 / loop gain
+    double piOverFs;
+    double sampleRate;
+
+    // One sample of the network on the diffused input u; writes the wet
+    // signal, already scaled by outScale.
+    void runNetwork (const double u[2], double wet[2]) noexcept
+    {
+        const double fb = feedback;
+        feedback = 0.0;
+
+        double delays[8];
+        for (int k = 0; k < 8; ++k)
+            delays[k] = modulators[(size_t)k].next() * modDepth[k] + baseDelay[k];
+
+        // Each line takes its channel's input plus a quarter of all outputs
+        // minus its own: a Householder reflection of the eight lines.
+        double o[8];
+        for (int k = 0; k < 8; ++k)
+            o[k] = (u[k & 1] + fb) - lineOut[k];
+
+        lines.processSample (o, delays, o);
+
+        const double gdec = decay.getNextValue();
+        for (int k = 0; k < 8; ++k)
+            o[k] = o[k] * gdec;
+
+        dampingFilter.processSample (o, lineOut);
+
+        const double wetL = (((0.0 + lineOut[0]) + lineOut[2]) + lineOut[4]) + lineOut[6];
+        const double wetR = (((0.0 + lineOut[1]) + lineOut[3]) + lineOut[5]) + lineOut[7];
+        wet[0] = wetL * outScale;
+        wet[1] = wetR * outScale;
+
+        double sum = lineOut[0] + 0.0;
+        for (int k = 1; k < 8; ++k)
+            sum = sum + lineOut[k];
+
+        feedback = sum * 0.25;
+    }
+};

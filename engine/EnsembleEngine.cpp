@@ -1,0 +1,193 @@
+#include "engine/EnsembleEngine.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double rampMs = 100.0;
+
+// The voice lines hold 50 cents at 0.1 Hz; the voices run far faster, so the
+// depth cap is only reached by depths far outside the parameter's range.
+constexpr double voiceMaxCents = 50.0;
+constexpr double voiceMinRateHz = 0.1;
+
+constexpr double voiceRateHz[EnsembleEngine::numVoices] = {0.9, 3.8, 0.9, 3.8};
+constexpr double voicePhaseDegrees[EnsembleEngine::numVoices] = {0.0, 20.0, 0.0, 20.0};
+constexpr double diffuserDelayMs[EnsembleEngine::numVoices] = {2.0, 3.0, 5.0, 7.0};
+constexpr double diffuserLineMs = 8.0;
+
+ModulatedDelay makeVoice (double sampleRate, int i)
+{
+    ModulatedDelay voice (sampleRate, voiceMaxCents, voiceMinRateHz);
+    voice.setDepthRatio (0.0, 0.0);
+    voice.setRate (voiceRateHz[i], 0.0);
+    voice.lfo.setChannelPhase (0, voicePhaseDegrees[i], 0.0);
+    voice.lfo.setChannelPhase (1, voicePhaseDegrees[i], 0.0);
+    return voice;
+}
+
+AllpassDiffuser makeDiffuser (double sampleRate, int i)
+{
+    AllpassDiffuser diffuser (sampleRate, diffuserLineMs);
+    diffuser.setDelay (diffuserDelayMs[i] * 0.001 * sampleRate, 0.0);
+    return diffuser;
+}
+
+double bounded (double x, double low, double high) noexcept
+{
+    if (!(x >= low))
+        return low;
+
+    return x > high ? high : x;
+}
+} // namespace
+
+EnsembleEngine::AmplitudeLfo::AmplitudeLfo (double rate, double phaseDegrees)
+    : lfo (rate),
+      depth (rate, 0.1),
+      offset (rate, 0.9)
+{
+    lfo.increment.setTarget (3.0 * lfo.radiansPerHz, 0.0);
+    lfo.setChannelPhase (0, phaseDegrees, 0.0);
+    lfo.setChannelPhase (1, phaseDegrees, 0.0);
+}
+
+EnsembleEngine::EnsembleEngine (double rate)
+    : voices{makeVoice (rate, 0), makeVoice (rate, 1), makeVoice (rate, 2), makeVoice (rate, 3)},
+      amplitudeLfos{AmplitudeLfo (rate, 0.0), AmplitudeLfo (rate, 60.0), AmplitudeLfo (rate, 120.0), AmplitudeLfo (rate, 180.0)},
+      diffusers{makeDiffuser (rate, 0), makeDiffuser (rate, 1), makeDiffuser (rate, 2), makeDiffuser (rate, 3)},
+      dryGain (rate, 0.0),
+      wetGain (rate, 0.0),
+      sampleRate (rate)
+{
+}
+
+void EnsembleEngine::setWetDry (double wet, double dry) noexcept
+{
+    wetGain.setTarget (bounded (wet, 0.0, 1.0), rampMs);
+    dryGain.setTarget (bounded (dry, 0.0, 1.0), rampMs);
+}
+
+void EnsembleEngine::setDepthCents (double cents) noexcept
+{
+    // A negative depth would read ahead of the write position; +inf is fine,
+    // it lands on the cap.
+    if (!(cents > 0.0))
+        cents = 0.0;
+
+    const double slowRatio = std::pow (2.0, (cents * 0.5) / 1200.0) - 1.0;
+    const double fastRatio = std::pow (2.0, cents / 1200.0) - 1.0;
+
+    for (int i = 0; i < numVoices; ++i)
+        voices[(size_t)i].setDepthRatio (i % 2 == 0 ? slowRatio : fastRatio, rampMs);
+}
+
+void EnsembleEngine::setSpread (double degrees) noexcept
+{
+    degrees = bounded (degrees, 0.0, 180.0);
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        voices[(size_t)i].lfo.setChannelPhase (1, voicePhaseDegrees[i] + degrees, rampMs);
+        amplitudeLfos[(size_t)i].lfo.setChannelPhase (1, 60.0 * i + degrees, rampMs);
+    }
+}
+
+void EnsembleEngine::reset() noexcept
+{
+    for (auto& voice : voices)
+        voice.reset();
+
+    for (auto& amplitude : amplitudeLfos)
+    {
+        amplitude.lfo.reset();
+        amplitude.depth.snap();
+        amplitude.offset.snap();
+    }
+
+    for (auto& diffuser : diffusers)
+        diffuser.clear();
+
+    wetGain.snap();
+    dryGain.snap();
+}
+
+// out_c = wet * (sum_c * -0.5) + dry * x_c, where sum_c adds, voice by voice,
+// diffused(delayed(x))_c * (depth * lfo_c + offset).
+void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
+{
+    const double x[2] = {in[0], in[1]};
+    double sum[2] = {0.0, 0.0};
+
+    for (size_t i = 0; i < (size_t)numVoices; ++i)
+    {
+        double y[2];
+        voices[i].processSample (x, y);
+        diffusers[i].processSample (y, y);
+
+        AmplitudeLfo& amplitude = amplitudeLfos[i];
+        const double d = amplitude.depth.next();
+        const double o = amplitude.offset.next();
+        double l[2];
+        amplitude.lfo.processSample (l);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const double a = d * l[c] + o;
+            y[c] = y[c] * a;
+            sum[c] = sum[c] + y[c];
+        }
+    }
+
+    const double w = wetGain.next();
+    const double dr = dryGain.next();
+
+    for (int c = 0; c < 2; ++c)
+        out[c] = w * (sum[c] * -0.5) + dr * x[c];
+}
+
+// Voice by voice over the 16 samples, accumulating each sample's sum in the
+// same voice order as processSample.
+void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
+{
+    double sum[2][16] = {};
+
+    for (size_t i = 0; i < (size_t)numVoices; ++i)
+    {
+        double y[2][16];
+        voices[i].processChunk (in, y);
+
+        AllpassDiffuser& diffuser = diffusers[i];
+        for (int n = 0; n < 16; ++n)
+        {
+            double v[2] = {y[0][n], y[1][n]};
+            diffuser.processSample (v, v);
+            y[0][n] = v[0];
+            y[1][n] = v[1];
+        }
+
+        AmplitudeLfo& amplitude = amplitudeLfos[i];
+        double d[16], o[16], l[2][16];
+        amplitude.depth.fill16 (d);
+        amplitude.offset.fill16 (o);
+        amplitude.lfo.processChunk (l);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int n = 0; n < 16; ++n)
+            {
+                const double a = d[n] * l[c][n] + o[n];
+                y[c][n] = y[c][n] * a;
+                sum[c][n] = sum[c][n] + y[c][n];
+            }
+        }
+    }
+
+    double w[16], dr[16];
+    wetGain.fill16 (w);
+    dryGain.fill16 (dr);
+
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 16; ++n)
+            out[c][n] = w[n] * (sum[c][n] * -0.5) + dr[n] * in[c][n];
+}

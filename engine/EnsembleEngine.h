@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/AllpassDiffuser.h"
+#include "engine/LinearRamp.h"
+#include "engine/ModulatedDelay.h"
+#include "engine/QuadratureLfo.h"
+
+#include <array>
+
+// The four-voice chorus module. Each voice is a modulated delay (two at
+// 0.9 Hz, two at 3.8 Hz) followed by an allpass diffuser and a slow gain
+// wobble; the voices' sum is inverted, halved and mixed with the dry signal by
+// the wet and dry gains. Both gains start at 0, so a new engine is silent
+// until setWetDry arrives. reset() clears every line, returns the LFOs to
+// phase 0 with the channel offsets they had reached and lands every ramp.
+// It draws no random numbers. Audio thread only (setters included); in place
+// allowed.
+class EnsembleEngine
+{
+public:
+    explicit EnsembleEngine (double sampleRate);
+
+    // Gains of the chorus and of the dry signal, gliding over 100 ms; each
+    // bounded to 0 .. 1 (NaN gives 0). The caller passes sqrt(a), sqrt(1 - a).
+    void setWetDry (double wet, double dry) noexcept;
+
+    // Pitch swing of the fast voices in cents; the slow voices get half.
+    // Negative or NaN depths mean no swing; large ones stop at the voice
+    // lines' depth cap.
+    void setDepthCents (double cents) noexcept;
+
+    // Right-channel phase offset of every LFO, in degrees, over 100 ms;
+    // bounded to 0 .. 180 (NaN gives 0).
+    void setSpread (double degrees) noexcept;
+
+    void reset() noexcept;
+
+    void processSample (const double in[2], double out[2]) noexcept;
+    void processChunk (const double in[2][16], double out[2][16]) noexcept;
+
+    static constexpr int numVoices = 4;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    // A read-only view of voice 0 .. 3, for tests.
+    const ModulatedDelay& getVoice (int i) const noexcept { return voices[(size_t)i]; }
+
+private:
+    // The gain of one voice: lfo * depth + offset, between 0.9 and 1.0.
+    struct AmplitudeLfo
+    {
+        AmplitudeLfo (double rate, double phaseDegrees);
+
+        QuadratureLfo lfo;
+        LinearRamp depth;
+        LinearRamp offset;
+    };
+
+    std::array<ModulatedDelay, numVoices> voices;
+    std::array<AmplitudeLfo, numVoices> amplitudeLfos;
+    std::array<AllpassDiffuser, numVoices> diffusers;
+    LinearRamp dryGain;
+    LinearRamp wetGain;
+    double sampleRate;
+};

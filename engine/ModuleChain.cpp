@@ -1,0 +1,188 @@
+#include "engine/ModuleChain.h"
+
+#include <cstring>
+
+ModuleChain::ModuleChain() = default;
+
+// Members go in reverse: Vibe, Stereo, Slapback, Contour, Ensemble, Ambience.
+ModuleChain::~ModuleChain() = default;
+
+void ModuleChain::prepare (float sampleRate)
+{
+    const auto rate = static_cast<double> (sampleRate);
+
+    if (rate == preparedRate)
+        return;
+
+    preparedRate = rate;
+    ambience = std::make_unique<AmbienceEngine> (rate);
+    ensemble = std::make_unique<EnsembleEngine> (rate);
+    contour = std::make_unique<ContourEngine> (rate);
+    slapback = std::make_unique<SlapbackEngine> (rate);
+    stereo = std::make_unique<StereoEngine> (rate);
+    vibe = std::make_unique<VibeEngine> (rate);
+}
+
+void ModuleChain::setEnabled (ModuleCode module, bool isOn) noexcept
+{
+    switch (module)
+    {
+        case ModuleCode::contour:  contourOn = isOn; break;
+        case ModuleCode::vibe:     vibeOn = isOn; break;
+        case ModuleCode::slapback: slapbackOn = isOn; break;
+        case ModuleCode::ambience: ambienceOn = isOn; break;
+        case ModuleCode::ensemble: ensembleOn = isOn; break;
+        case ModuleCode::stereo:   stereoOn = isOn; break;
+    }
+}
+
+bool ModuleChain::isEnabled (ModuleCode module) const noexcept
+{
+    switch (module)
+    {
+        case ModuleCode::contour:  return contourOn;
+        case ModuleCode::vibe:     return vibeOn;
+        case ModuleCode::slapback: return slapbackOn;
+        case ModuleCode::ambience: return ambienceOn;
+        case ModuleCode::ensemble: return ensembleOn;
+        case ModuleCode::stereo:   return stereoOn;
+    }
+
+    return false;
+}
+
+uint32_t ModuleChain::pack (const ModuleOrder& newOrder) noexcept
+{
+    uint32_t packed = 0;
+
+    for (size_t slot = 0; slot < newOrder.size(); ++slot)
+    {
+        const auto code = newOrder[slot];
+        const auto nibble = (code >= 0 && code < numModules) ? static_cast<uint32_t> (code) : emptySlot;
+        packed |= nibble << (4 * slot);
+    }
+
+    return packed;
+}
+
+void ModuleChain::setOrder (const ModuleOrder& newOrder) noexcept
+{
+    order.store (pack (newOrder), std::memory_order_relaxed);
+}
+
+ModuleOrder ModuleChain::getOrder() const noexcept
+{
+    const auto packed = order.load (std::memory_order_relaxed);
+    ModuleOrder result {};
+
+    for (size_t slot = 0; slot < result.size(); ++slot)
+    {
+        const auto nibble = (packed >> (4 * slot)) & 0xfu;
+        result[slot] = nibble == emptySlot ? -1 : static_cast<int> (nibble);
+    }
+
+    return result;
+}
+
+void ModuleChain::resetEngine (ModuleCode module) noexcept
+{
+    switch (module)
+    {
+        case ModuleCode::contour:  if (contour != nullptr) contour->reset(); break;
+        case ModuleCode::vibe:     if (vibe != nullptr) vibe->reset(); break;
+        case ModuleCode::slapback: if (slapback != nullptr) slapback->reset(); break;
+        case ModuleCode::ambience: if (ambience != nullptr) ambience->reset(); break;
+        case ModuleCode::ensemble: if (ensemble != nullptr) ensemble->reset(); break;
+        case ModuleCode::stereo:   if (stereo != nullptr) stereo->reset(); break;
+    }
+}
+
+void ModuleChain::resetAll() noexcept
+{
+    for (int code = 0; code < numModules; ++code)
+        resetEngine (static_cast<ModuleCode> (code));
+}
+
+template <typename Visit>
+void ModuleChain::forEachSlot (Visit&& visit) noexcept
+{
+    // One load per chunk or sample: the order a pass uses is always whole.
+    const auto packed = order.load (std::memory_order_relaxed);
+
+    for (int slot = 0; slot < numModules; ++slot)
+    {
+        const auto nibble = (packed >> (4 * slot)) & 0xfu;
+
+        if (nibble < static_cast<uint32_t> (numModules))
+            visit (static_cast<ModuleCode> (nibble));
+    }
+}
+
+void ModuleChain::processChunk (const double in[2][16], double out[2][16]) noexcept
+{
+    if (in != out)
+        std::memcpy (out, in, sizeof (double) * 2 * 16);
+
+    forEachSlot ([this, out] (ModuleCode module)
+    {
+        switch (module)
+        {
+            case ModuleCode::contour:  if (contourOn && contour != nullptr) contour->processChunk (out, out); break;
+            case ModuleCode::vibe:     if (vibeOn && vibe != nullptr) vibe->processChunk (out, out); break;
+            case ModuleCode::slapback: if (slapbackOn && slapback != nullptr) slapback->processChunk (out, out); break;
+            case ModuleCode::ambience: if (ambienceOn && ambience != nullptr) ambience->processChunk (out, out); break;
+            case ModuleCode::ensemble: if (ensembleOn && ensemble != nullptr) ensemble->processChunk (out, out); break;
+            case ModuleCode::stereo:   if (stereoOn && stereo != nullptr) stereo->processChunk (out, out); break;
+        }
+    });
+}
+
+void ModuleChain::processSample (const double in[2], double out[2]) noexcept
+{
+    out[0] = in[0];
+    out[1] = in[1];
+
+    forEachSlot ([this, out] (ModuleCode module)
+    {
+        switch (module)
+        {
+            case ModuleCode::contour:  if (contourOn && contour != nullptr) contour->processSample (out, out); break;
+            case ModuleCode::vibe:     if (vibeOn && vibe != nullptr) vibe->processSample (out, out); break;
+            case ModuleCode::slapback: if (slapbackOn && slapback != nullptr) slapback->processSample (out, out); break;
+            case ModuleCode::ambience: if (ambienceOn && ambience != nullptr) ambience->processSample (out, out); break;
+            case ModuleCode::ensemble: if (ensembleOn && ensemble != nullptr) ensemble->processSample (out, out); break;
+            case ModuleCode::stereo:   if (stereoOn && stereo != nullptr) stereo->processSample (out, out); break;
+        }
+    });
+}
+
+void ModuleChain::process (const float* const* input, float* const* output, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    int start = 0;
+
+    for (; start + 16 <= numSamples; start += 16)
+    {
+        double chunk[2][16];
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 16; ++i)
+                chunk[c][i] = static_cast<double> (input[c][start + i]);
+
+        processChunk (chunk, chunk);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 16; ++i)
+                output[c][start + i] = static_cast<float> (chunk[c][i]);
+    }
+
+    for (; start < numSamples; ++start)
+    {
+        double sample[2] = { static_cast<double> (input[0][start]), static_cast<double> (input[1][start]) };
+        processSample (sample, sample);
+        output[0][start] = static_cast<float> (sample[0]);
+        output[1][start] = static_cast<float> (sample[1]);
+    }
+}

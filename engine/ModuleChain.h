@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/AmbienceEngine.h"
+#include "engine/ContourEngine.h"
+#include "engine/EnsembleEngine.h"
+#include "engine/SlapbackEngine.h"
+#include "engine/StereoEngine.h"
+#include "engine/VibeEngine.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// Module codes, in the order of the parameter groups and the editor's panels.
+enum class ModuleCode : int
+{
+    contour = 0,
+    vibe = 1,
+    slapback = 2,
+    ambience = 3,
+    ensemble = 4,
+    stereo = 5
+};
+
+constexpr int numModules = 6;
+
+using ModuleOrder = std::array<int, numModules>;
+
+// Runs the switched-on module engines over a stereo signal in the module
+// order: 16-sample chunks first, then single samples, so a block's output
+// does not depend on how the host splits it.
+//
+// Threads: process, setEnabled and the engines' setters run on the audio
+// thread (or in prepare, which the host never overlaps with processing). The
+// order is written by the message thread as one packed atomic word, so the
+// audio thread never sees half of a new order.
+class ModuleChain
+{
+public:
+    ModuleChain();
+    ~ModuleChain();
+
+    // Builds all six engines anew when the rate differs from the last build;
+    // an unchanged rate keeps every engine's state.
+    void prepare (float sampleRate);
+
+    void setEnabled (ModuleCode module, bool isOn) noexcept;
+    bool isEnabled (ModuleCode module) const noexcept;
+
+    // Any thread. A code outside 0..5 leaves its slot empty.
+    void setOrder (const ModuleOrder& newOrder) noexcept;
+    ModuleOrder getOrder() const noexcept;
+
+    void resetEngine (ModuleCode module) noexcept;
+    void resetAll() noexcept;
+
+    // Input and output are two float channels each and may be the same.
+    void process (const float* const* input, float* const* output, int numSamples) noexcept;
+
+    void processChunk (const double in[2][16], double out[2][16]) noexcept;
+    void processSample (const double in[2], double out[2]) noexcept;
+
+    double getPreparedRate() const noexcept { return preparedRate; }
+
+    // Null until the first prepare.
+    std::unique_ptr<AmbienceEngine> ambience;
+    std::unique_ptr<EnsembleEngine> ensemble;
+    std::unique_ptr<ContourEngine> contour;
+    std::unique_ptr<SlapbackEngine> slapback;
+    std::unique_ptr<StereoEngine> stereo;
+    std::unique_ptr<VibeEngine> vibe;
+
+private:
+    static constexpr uint32_t emptySlot = 0xf;
+
+    static uint32_t pack (const ModuleOrder& order) noexcept;
+
+    template <typename Visit>
+    void forEachSlot (Visit&& visit) noexcept;
+
+    bool ambienceOn = true;
+    bool ensembleOn = true;
+    bool contourOn = true;
+    bool slapbackOn = true;
+    bool stereoOn = true;
+    bool vibeOn = true;
+
+    // Four bits per slot, slot 0 in the lowest bits.
+    std::atomic<uint32_t> order { pack ({ 0, 1, 2, 3, 4, 5 }) };
+
+    // No host rate matches it, so the first prepare always builds.
+    double preparedRate = 12345.123;
+};

@@ -1,0 +1,586 @@
+#include "engine/EnsembleEngine.h"
+
+#include "EngineTestSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using enginetest::bitsOf;
+
+namespace
+{
+using Frames = std::vector<std::array<double, 2>>;
+
+constexpr double twoPi = 6.28318530717958;
+
+// The voice lines: 50 cents at 0.1 Hz.
+double voiceMaxDelayMs()
+{
+    return (std::pow (2.0, 50.0 / 1200.0) - 1.0) * 1000.0 / (0.1 * twoPi);
+}
+
+int voiceLineSize (double fs)
+{
+    return (int)(std::ceil (voiceMaxDelayMs() * 0.001 * fs) + 1.0);
+}
+
+// An impulse, then a seeded noise burst, then silence.
+Frames impulseAndBurst (int numSamples, uint32_t seed)
+{
+    enginetest::Noise noise (seed);
+    Frames in ((size_t)numSamples, {0.0, 0.0});
+    in[0] = {1.0, -0.5};
+
+    for (int n = 1000; n < std::min (numSamples, 2000); ++n)
+        in[(size_t)n] = {noise.next(), noise.next()};
+
+    return in;
+}
+
+Frames noiseFrames (int numSamples, uint32_t seed, bool isMono)
+{
+    enginetest::Noise noise (seed);
+    Frames in ((size_t)numSamples);
+    for (auto& frame : in)
+    {
+        frame[0] = noise.next();
+        frame[1] = isMono ? frame[0] : noise.next();
+    }
+    return in;
+}
+
+// The chorus written out from its description, sharing no code with the
+// engine: ramps, coupled sines, stereo lines with linear interpolation,
+// allpass diffusers, the voice sum and the mix.
+namespace reference
+{
+struct Ramp
+{
+    double current, target, step, fs;
+
+    void setTarget (double value, double ms)
+    {
+        target = value;
+        if (ms > 0.0)
+            step = (value - current) / (ms * 0.001 * fs);
+        else
+            current = value;
+    }
+
+    double next()
+    {
+        const double value = current;
+        if (current != target)
+        {
+            const double c = current + step;
+            current = step > 0.0 ? std::fmin (c, target) : std::fmax (c, target);
+        }
+        return value;
+    }
+};
+
+struct Sine
+{
+    explicit Sine (double rate)
+        : fs (rate) {}
+
+    double fs;
+    Ramp increment{0.0, 0.0, 0.0, fs};
+    Ramp cosPhase[2] = {{1.0, 1.0, 0.0, fs}, {1.0, 1.0, 0.0, fs}};
+    Ramp sinPhase[2] = {{0.0, 0.0, 0.0, fs}, {0.0, 0.0, 0.0, fs}};
+    double s = 0.0, c = 1.0;
+
+    void setPhase (int channel, double degrees, double ms)
+    {
+        const double r = degrees * 0.017453292519943295;
+        cosPhase[channel].setTarget (std::cos (r), ms);
+        sinPhase[channel].setTarget (std::sin (r), ms);
+    }
+
+    std::array<double, 2> next()
+    {
+        const double inc = increment.next();
+        const double cos0 = cosPhase[0].next(), cos1 = cosPhase[1].next();
+        const double sin0 = sinPhase[0].next(), sin1 = sinPhase[1].next();
+        s = c * inc + s;
+        c = c - inc * s;
+        return {0.5 * (s * cos0 + c * sin0) + 0.5, 0.5 * (s * cos1 + c * sin1) + 0.5};
+    }
+};
+
+struct Line
+{
+    Line (double fs, double ms)
+        : size ((int)(std::ceil (ms * 0.001 * fs) + 1.0))
+    {
+        for (auto& b : buffer)
+            b.assign ((size_t)size, 0.0);
+    }
+
+    int size;
+    std::vector<double> buffer[2];
+    int writeIndex = 0;
+
+    std::array<double, 2> process (const std::array<double, 2>& x, const std::array<double, 2>& d)
+    {
+        std::array<double, 2> y{};
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            buffer[ch][(size_t)writeIndex] = x[ch];
+            const int i = (int)d[ch];
+            const int j = (size + writeIndex - i) % size;
+            const double a = buffer[ch][(size_t)j];
+            const double b = buffer[ch][(size_t)((size + j - 1) % size)];
+            y[ch] = (b - a) * (d[ch] - i) + a;
+        }
+        writeIndex = (writeIndex + 1) % size;
+        return y;
+    }
+};
+
+struct Ensemble
+{
+    static constexpr double rates[4] = {0.9, 3.8, 0.9, 3.8};
+    static constexpr double phases[4] = {0.0, 20.0, 0.0, 20.0};
+    static constexpr double diffuserMs[4] = {2.0, 3.0, 5.0, 7.0};
+
+    struct Voice
+    {
+        Voice (double rate, int i)
+            : fs (rate), line (rate, voiceMaxDelayMs()), lfo (rate), omega (rates[i] * twoPi)
+        {
+            lfo.increment.setTarget (rates[i] * (6.28318530717958 / fs), 0.0);
+            lfo.setPhase (0, phases[i], 0.0);
+            lfo.setPhase (1, phases[i], 0.0);
+        }
+
+        double fs;
+        Ramp depth{0.0, 0.0, 0.0, fs};
+        Line line;
+        Sine lfo;
+        double omega;
+
+        void setRatio (double ratio)
+        {
+            double ms = ratio * 1000.0 / omega;
+            if (voiceMaxDelayMs() <= ms)
+                ms = voiceMaxDelayMs() - 1.0;
+            depth.setTarget (ms * 0.001 * fs, 100.0);
+        }
+
+        std::array<double, 2> process (const std::array<double, 2>& x)
+        {
+            const double dep = depth.next();
+            const auto l = lfo.next();
+            return line.process (x, {dep * l[0], dep * l[1]});
+        }
+    };
+
+    struct Gain
+    {
+        Gain (double rate, int i)
+            : fs (rate), lfo (rate)
+        {
+            lfo.increment.setTarget (3.0 * (6.28318530717958 / fs), 0.0);
+            lfo.setPhase (0, 60.0 * i, 0.0);
+            lfo.setPhase (1, 60.0 * i, 0.0);
+        }
+
+        double fs;
+        Sine lfo;
+        Ramp depth{0.1, 0.1, 0.0, fs};
+        Ramp offset{0.9, 0.9, 0.0, fs};
+    };
+
+    struct Allpass
+    {
+        Allpass (double rate, int i)
+            : fs (rate), line (rate, 8.0)
+        {
+            delay.setTarget (diffuserMs[i] * 0.001 * fs, 0.0);
+        }
+
+        double fs;
+        Line line;
+        Ramp delay{0.0, 0.0, 0.0, fs};
+        Ramp gain{0.5, 0.5, 0.0, fs};
+        std::array<double, 2> state{0.0, 0.0};
+
+        std::array<double, 2> process (const std::array<double, 2>& x)
+        {
+            const double g = gain.next();
+            const std::array<double, 2> v{x[0] + g * state[0], x[1] + g * state[1]};
+            const std::array<double, 2> y{state[0] - g * v[0], state[1] - g * v[1]};
+            const double d = delay.next();
+            state = line.process (v, {d, d});
+            return y;
+        }
+    };
+
+    explicit Ensemble (double rate)
+        : fs (rate),
+          voices{Voice (rate, 0), Voice (rate, 1), Voice (rate, 2), Voice (rate, 3)},
+          gains{Gain (rate, 0), Gain (rate, 1), Gain (rate, 2), Gain (rate, 3)},
+          allpasses{Allpass (rate, 0), Allpass (rate, 1), Allpass (rate, 2), Allpass (rate, 3)}
+    {
+    }
+
+    double fs;
+    std::array<Voice, 4> voices;
+    std::array<Gain, 4> gains;
+    std::array<Allpass, 4> allpasses;
+    Ramp dry{0.0, 0.0, 0.0, fs};
+    Ramp wet{0.0, 0.0, 0.0, fs};
+
+    void setWetDry (double w, double d)
+    {
+        wet.setTarget (w, 100.0);
+        dry.setTarget (d, 100.0);
+    }
+
+    void setDepthCents (double cents)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            voices[i].setRatio (std::pow (2.0, (i % 2 == 0 ? cents * 0.5 : cents) / 1200.0) - 1.0);
+    }
+
+    void setSpread (double degrees)
+    {
+        for (size_t i = 0; i < 4; ++i)
+        {
+            voices[i].lfo.setPhase (1, phases[i] + degrees, 100.0);
+            gains[i].lfo.setPhase (1, 60.0 * (double)i + degrees, 100.0);
+        }
+    }
+
+    std::array<double, 2> process (const std::array<double, 2>& x)
+    {
+        std::array<double, 2> sum{0.0, 0.0};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            auto y = allpasses[i].process (voices[i].process (x));
+            const double d = gains[i].depth.next();
+            const double o = gains[i].offset.next();
+            const auto l = gains[i].lfo.next();
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                y[ch] = y[ch] * (d * l[ch] + o);
+                sum[ch] = sum[ch] + y[ch];
+            }
+        }
+
+        const double w = wet.next();
+        const double dr = dry.next();
+        return {w * (sum[0] * -0.5) + dr * x[0], w * (sum[1] * -0.5) + dr * x[1]};
+    }
+};
+} // namespace reference
+
+struct Settings
+{
+    double wet, dry, cents, spread;
+};
+
+template <typename Engine>
+void apply (Engine& engine, const Settings& s)
+{
+    engine.setWetDry (s.wet, s.dry);
+    engine.setDepthCents (s.cents);
+    engine.setSpread (s.spread);
+}
+
+constexpr int sampleBySample = 1;
+constexpr int oneBlock = 1 << 24;
+
+// Runs `in` through the engine in blocks of `blockSize` samples, each as
+// 16-sample chunks and then single samples, the way the chain splits a host
+// block; a block size of 1 uses the sample form only. `first` is applied
+// before sample 0 and `second` before sample `changeAt` (a chunk start).
+Frames render (EnsembleEngine& engine, const Frames& in, const Settings* first, const Settings* second, int changeAt, int blockSize)
+{
+    Frames out (in.size());
+    const int numSamples = (int)in.size();
+    int n = 0;
+
+    while (n < numSamples)
+    {
+        const int blockEnd = std::min (numSamples, n + blockSize);
+
+        while (n < blockEnd)
+        {
+            if (n == 0 && first != nullptr)
+                apply (engine, *first);
+            if (n == changeAt && second != nullptr)
+                apply (engine, *second);
+
+            if (n + 16 <= blockEnd)
+            {
+                double x[2][16], y[2][16];
+                for (int k = 0; k < 16; ++k)
+                    for (int c = 0; c < 2; ++c)
+                        x[c][k] = in[(size_t)(n + k)][(size_t)c];
+
+                engine.processChunk (x, y);
+
+                for (int k = 0; k < 16; ++k)
+                    for (int c = 0; c < 2; ++c)
+                        out[(size_t)(n + k)][(size_t)c] = y[c][k];
+
+                n += 16;
+            }
+            else
+            {
+                double y[2];
+                engine.processSample (in[(size_t)n].data(), y);
+                out[(size_t)n] = {y[0], y[1]};
+                ++n;
+            }
+        }
+    }
+
+    return out;
+}
+
+void expectBitIdentical (const Frames& actual, const Frames& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t n = 0; n < actual.size(); ++n)
+        for (size_t c = 0; c < 2; ++c)
+            ASSERT_EQ (bitsOf (actual[n][c]), bitsOf (expected[n][c]))
+                << "sample " << n << " channel " << c << ": " << actual[n][c] << " vs " << expected[n][c];
+}
+} // namespace
+
+TEST (EnsembleEngine, SilentUntilItsGainsArriveThenDryAfterWetZeroDryOne)
+{
+    for (double fs : enginetest::sampleRates)
+    {
+        SCOPED_TRACE (testing::Message() << "fs " << fs);
+        EnsembleEngine ensemble (fs);
+
+        // Depth and spread alone change nothing: both gains are still 0.
+        ensemble.setDepthCents (30.0);
+        ensemble.setSpread (90.0);
+        const Frames quiet = noiseFrames ((int)(0.2 * fs), 3, false);
+        const Frames silence = render (ensemble, quiet, nullptr, nullptr, -1, oneBlock);
+        for (size_t n = 0; n < silence.size(); ++n)
+            ASSERT_TRUE (silence[n][0] == 0.0 && silence[n][1] == 0.0) << "sample " << n;
+
+        ensemble.setWetDry (0.0, 1.0);
+        const Frames in = noiseFrames ((int)(0.3 * fs), 4, false);
+        const Frames out = render (ensemble, in, nullptr, nullptr, -1, sampleBySample);
+
+        // The dry gain glides from 0 to 1 over 100 ms: the first sample still
+        // uses 0, half way it is 0.5, and from then on the input comes out as it is.
+        const int glide = (int)(0.1 * fs);
+        EXPECT_EQ (out[0][0], 0.0);
+        EXPECT_NEAR (out[(size_t)glide / 2][0] / in[(size_t)glide / 2][0], 0.5, 1.0e-3);
+
+        double previousGain = 0.0;
+        for (int n = 1; n < glide; ++n)
+        {
+            const double gain = out[(size_t)n][1] / in[(size_t)n][1];
+            ASSERT_TRUE (gain > previousGain && gain < 1.0) << "sample " << n << " gain " << gain;
+            previousGain = gain;
+        }
+
+        for (size_t n = (size_t)glide + 1; n < in.size(); ++n)
+            for (size_t c = 0; c < 2; ++c)
+                ASSERT_EQ (bitsOf (out[n][c]), bitsOf (in[n][c])) << "sample " << n << " channel " << c;
+    }
+}
+
+TEST (EnsembleEngine, MonoInputGivesChannelsThatDifferOnlyThroughTheLfoPhases)
+{
+    struct Row
+    {
+        double spread;
+        bool channelsDiffer;
+    };
+    const Row rows[] = {{0.0, false}, {90.0, true}, {180.0, true}};
+    const double fs = 48000.0;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "spread " << row.spread);
+        EnsembleEngine ensemble (fs);
+        const Settings s{1.0, 0.0, 40.0, row.spread};
+        const Frames out = render (ensemble, noiseFrames ((int)fs, 8, true), &s, nullptr, -1, oneBlock);
+
+        double largestDifference = 0.0;
+        for (size_t n = 0; n < out.size(); ++n)
+        {
+            if (!row.channelsDiffer)
+            {
+                ASSERT_EQ (bitsOf (out[n][0]), bitsOf (out[n][1])) << "sample " << n;
+            }
+
+            largestDifference = std::max (largestDifference, std::fabs (out[n][0] - out[n][1]));
+        }
+
+        if (row.channelsDiffer)
+        {
+            EXPECT_GT (largestDifference, 0.01);
+        }
+    }
+}
+
+TEST (EnsembleEngine, ResetClearsEveryLineAndLandsEveryGlide)
+{
+    const double fs = 44100.0;
+    const Settings s{0.8, 0.6, 33.0, 120.0};
+
+    // Reset both after a full glide and in the middle of one.
+    for (double secondsBeforeReset : {1.0, 0.01})
+    {
+        SCOPED_TRACE (testing::Message() << secondsBeforeReset << " s before reset");
+        EnsembleEngine used (fs);
+        render (used, noiseFrames ((int)(secondsBeforeReset * fs), 5, false), &s, nullptr, -1, oneBlock);
+        used.reset();
+
+        // A new engine whose glides were landed at once.
+        EnsembleEngine fresh (fs);
+        apply (fresh, s);
+        fresh.reset();
+
+        const Frames in = impulseAndBurst (20000, 6);
+        expectBitIdentical (render (used, in, nullptr, nullptr, -1, sampleBySample), render (fresh, in, nullptr, nullptr, -1, sampleBySample));
+    }
+}
+
+TEST (EnsembleEngine, ChunkFormMatchesSampleForm)
+{
+    for (double fs : enginetest::sampleRates)
+    {
+        SCOPED_TRACE (testing::Message() << "fs " << fs);
+        EnsembleEngine bySample (fs), byChunk (fs);
+
+        // New targets every few chunks, so the gain, depth and phase ramps move.
+        auto control = [] (int chunk, EnsembleEngine& e)
+        {
+            if (chunk == 0)
+                apply (e, {0.5, 0.866, 25.0, 90.0});
+            else if (chunk == 150)
+                apply (e, {1.0, 0.0, 40.0, 20.0});
+            else if (chunk == 260)
+                apply (e, {0.2, 0.98, 15.0, 170.0});
+        };
+
+        enginetest::expectChunkMatchesSamples (
+            bySample, byChunk, 500, 31, control,
+            [] (EnsembleEngine& e, const double* in, double* out)
+            { e.processSample (in, out); },
+            [] (EnsembleEngine& e, const double (*in)[16], double (*out)[16])
+            { e.processChunk (in, out); });
+
+        // Blocks of 37 samples, each 32 + 5, against single samples while the glides move.
+        EnsembleEngine split (fs), single (fs);
+        const Settings s{0.7, 0.7, 35.0, 60.0};
+        const Frames in = noiseFrames (37 * 40, 32, false);
+        expectBitIdentical (render (split, in, &s, nullptr, -1, 37), render (single, in, &s, nullptr, -1, sampleBySample));
+    }
+}
+
+TEST (EnsembleEngine, RenderMatchesTheFormulasBitForBit)
+{
+    struct Row
+    {
+        const char* what;
+        double fs;
+        Settings first, second;
+    };
+    const Row rows[] = {
+        {"15 cents: slow voices 7.5", 44100.0, {0.5, 0.8660254037844386, 15.0, 90.0}, {1.0, 0.0, 40.0, 0.0}},
+        {"initial values", 48000.0, {0.5, 0.8660254037844386, 22.5, 90.0}, {0.5, 0.8660254037844386, 22.5, 90.0}},
+        {"wide and deep", 96000.0, {1.0, 0.0, 40.0, 180.0}, {0.3, 0.9539392014169456, 17.0, 45.0}},
+    };
+    const int changeAt = 5920; // a block start for blocks of 37 and a chunk start
+
+    for (const auto& row : rows)
+    {
+        const Frames in = impulseAndBurst (12000, 77);
+
+        reference::Ensemble model (row.fs);
+        Frames expected (in.size());
+        for (size_t n = 0; n < in.size(); ++n)
+        {
+            const Settings& s = n == 0 ? row.first : row.second;
+            if (n == 0 || n == (size_t)changeAt)
+            {
+                model.setWetDry (s.wet, s.dry);
+                model.setDepthCents (s.cents);
+                model.setSpread (s.spread);
+            }
+            expected[n] = model.process (in[n]);
+        }
+
+        for (int blockSize : {sampleBySample, 37, oneBlock})
+        {
+            SCOPED_TRACE (testing::Message() << row.what << ", fs " << row.fs << ", blocks of " << blockSize);
+            EnsembleEngine ensemble (row.fs);
+            expectBitIdentical (render (ensemble, in, &row.first, &row.second, changeAt, blockSize), expected);
+        }
+    }
+}
+
+TEST (EnsembleEngine, WildSetterArgumentsKeepOutputFiniteAndDepthsInsideTheLines)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double wild[] = {-1.0, 2.0, nan, 1.0e300, -1.0e300, inf, -inf, 1.0e-300};
+    const double fs = 48000.0;
+    const int size = voiceLineSize (fs);
+
+    // Which arguments get the wild value; the others hold ordinary settings.
+    enum Target
+    {
+        wet,
+        dry,
+        depth,
+        spread,
+        all
+    };
+
+    const Frames in = noiseFrames ((int)(2.0 * fs), 12, false);
+
+    for (double value : wild)
+    {
+        for (Target target : {wet, dry, depth, spread, all})
+        {
+            SCOPED_TRACE (testing::Message() << "value " << value << " argument " << target);
+            EnsembleEngine ensemble (fs);
+            const Settings s{target == wet || target == all ? value : 0.5,
+                             target == dry || target == all ? value : 0.5,
+                             target == depth || target == all ? value : 40.0,
+                             target == spread || target == all ? value : 90.0};
+
+            bool isFinite = true;
+            for (size_t n = 0; n + 16 <= in.size(); n += 16)
+            {
+                if (n == 0)
+                    apply (ensemble, s);
+
+                double x[2][16];
+                for (size_t k = 0; k < 16; ++k)
+                    for (size_t c = 0; c < 2; ++c)
+                        x[c][k] = in[n + k][c];
+
+                ensemble.processChunk (x, x);
+
+                for (size_t k = 0; k < 16; ++k)
+                    isFinite = isFinite && std::isfinite (x[0][k]) && std::isfinite (x[1][k]);
+
+                for (int i = 0; i < EnsembleEngine::numVoices; ++i)
+                {
+                    const double d = ensemble.getVoice (i).depth.current;
+                    ASSERT_TRUE (d >= 0.0 && d <= size - 1.0) << "voice " << i << " depth " << d;
+                }
+            }
+
+            EXPECT_TRUE (isFinite);
+        }
+    }
+}

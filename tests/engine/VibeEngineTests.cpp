@@ -1,0 +1,580 @@
+#include "engine/VibeEngine.h"
+
+#include "EngineTestSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using enginetest::bitsOf;
+
+namespace
+{
+using Frames = std::vector<std::array<double, 2>>;
+
+constexpr double twoPi = 6.28318530717958;
+
+double ratioOfCents (double cents)
+{
+    return std::pow (2.0, cents / 1200.0) - 1.0;
+}
+
+// The line the vibrato is built with: 50 cents at 0.05 Hz.
+double maxDelayMs()
+{
+    return ratioOfCents (50.0) * 1000.0 / (0.05 * twoPi);
+}
+
+int lineSize (double fs)
+{
+    return (int)(std::ceil (maxDelayMs() * 0.001 * fs) + 1.0);
+}
+
+// The coupled sine overshoots 0 .. 1 by up to about increment / 8, so a read
+// may land a fraction of a sample outside 0 .. size - 1 (under 0.73 samples
+// at the capped depth and 10 Hz, whatever the sample rate). A delay above -1
+// and below size still reads inside the buffer; anything else is a fault.
+void expectReadsInsideTheBuffer (double lowest, double highest, int size)
+{
+    EXPECT_GT (lowest, -1.0);
+    EXPECT_LT (highest, (double)size);
+}
+
+// An impulse, then a seeded noise burst, then silence.
+Frames impulseAndBurst (int numSamples, uint32_t seed)
+{
+    enginetest::Noise noise (seed);
+    Frames in ((size_t)numSamples, {0.0, 0.0});
+    in[0] = {1.0, -0.5};
+
+    for (int n = 1000; n < std::min (numSamples, 2000); ++n)
+        in[(size_t)n] = {noise.next(), noise.next()};
+
+    return in;
+}
+
+Frames noiseFrames (int numSamples, uint32_t seed)
+{
+    enginetest::Noise noise (seed);
+    Frames in ((size_t)numSamples);
+    for (auto& frame : in)
+        frame = {noise.next(), noise.next()};
+    return in;
+}
+
+// The vibrato written out from its description, sharing no code with the
+// engine: ramps, coupled sine, stereo line with linear interpolation.
+namespace reference
+{
+struct Ramp
+{
+    double current, target, step, fs;
+
+    void setTarget (double value, double ms)
+    {
+        target = value;
+        if (ms > 0.0)
+            step = (value - current) / (ms * 0.001 * fs);
+        else
+            current = value;
+    }
+
+    double next()
+    {
+        const double value = current;
+        if (current != target)
+        {
+            const double c = current + step;
+            current = step > 0.0 ? std::fmin (c, target) : std::fmax (c, target);
+        }
+        return value;
+    }
+};
+
+struct Vibe
+{
+    explicit Vibe (double rate)
+        : fs (rate), size (lineSize (rate))
+    {
+        for (auto& b : buffer)
+            b.assign ((size_t)size, 0.0);
+    }
+
+    double fs;
+    int size;
+    std::vector<double> buffer[2];
+    int writeIndex = 0;
+
+    Ramp depth{0.0, 0.0, 0.0, fs};
+    Ramp increment{0.0, 0.0, 0.0, fs};
+    Ramp cosPhase[2] = {{1.0, 1.0, 0.0, fs}, {1.0, 1.0, 0.0, fs}};
+    Ramp sinPhase[2] = {{0.0, 0.0, 0.0, fs}, {0.0, 0.0, 0.0, fs}};
+    double s = 0.0, c = 1.0;
+    double ratio = 0.0;
+    double omega = 0.05 * twoPi;
+
+    void updateDepth()
+    {
+        double ms = ratio * 1000.0 / omega;
+        if (maxDelayMs() <= ms)
+            ms = maxDelayMs() - 1.0;
+        depth.setTarget (ms * 0.001 * fs, 100.0);
+    }
+
+    void setDepthRatio (double r)
+    {
+        ratio = r;
+        updateDepth();
+    }
+
+    void setRate (double hz)
+    {
+        increment.setTarget (hz * (6.28318530717958 / fs), 100.0);
+        omega = hz * twoPi;
+        updateDepth();
+    }
+
+    void setSpread (double degrees)
+    {
+        const double r = degrees * 0.017453292519943295;
+        cosPhase[1].setTarget (std::cos (r), 100.0);
+        sinPhase[1].setTarget (std::sin (r), 100.0);
+    }
+
+    std::array<double, 2> process (const std::array<double, 2>& x)
+    {
+        const double dep = depth.next();
+        const double inc = increment.next();
+        const double cos0 = cosPhase[0].next(), cos1 = cosPhase[1].next();
+        const double sin0 = sinPhase[0].next(), sin1 = sinPhase[1].next();
+        s = c * inc + s;
+        c = c - inc * s;
+        const double lfo[2] = {0.5 * (s * cos0 + c * sin0) + 0.5, 0.5 * (s * cos1 + c * sin1) + 0.5};
+
+        std::array<double, 2> y{};
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double d = dep * lfo[ch];
+            buffer[ch][(size_t)writeIndex] = x[(size_t)ch];
+            const int i = (int)d;
+            const int j = (size + writeIndex - i) % size;
+            const double a = buffer[ch][(size_t)j];
+            const double b = buffer[ch][(size_t)((size + j - 1) % size)];
+            y[(size_t)ch] = (b - a) * (d - i) + a;
+        }
+        writeIndex = (writeIndex + 1) % size;
+        return y;
+    }
+};
+} // namespace reference
+
+struct Settings
+{
+    double ratio, hz, spread;
+};
+
+constexpr int sampleBySample = 1;
+constexpr int oneBlock = 1 << 24;
+
+// Runs `in` through the engine in blocks of `blockSize` samples, each as
+// 16-sample chunks and then single samples, the way the chain splits a host
+// block; a block size of 1 uses the sample form only. `first` is applied
+// before sample 0 and `second` before sample `changeAt` (a chunk start).
+template <typename Engine>
+Frames render (Engine& engine, const Frames& in, Settings first, Settings second, int changeAt, int blockSize)
+{
+    auto apply = [&engine] (Settings s)
+    {
+        engine.setDepthRatio (s.ratio);
+        engine.setRate (s.hz);
+        engine.setSpread (s.spread);
+    };
+
+    Frames out (in.size());
+    const int numSamples = (int)in.size();
+    int n = 0;
+
+    while (n < numSamples)
+    {
+        const int blockEnd = std::min (numSamples, n + blockSize);
+
+        while (n < blockEnd)
+        {
+            if (n == 0)
+                apply (first);
+            if (n == changeAt)
+                apply (second);
+
+            if (n + 16 <= blockEnd)
+            {
+                double x[2][16], y[2][16];
+                for (int k = 0; k < 16; ++k)
+                    for (int c = 0; c < 2; ++c)
+                        x[c][k] = in[(size_t)(n + k)][(size_t)c];
+
+                engine.processChunk (x, y);
+
+                for (int k = 0; k < 16; ++k)
+                    for (int c = 0; c < 2; ++c)
+                        out[(size_t)(n + k)][(size_t)c] = y[c][k];
+
+                n += 16;
+            }
+            else
+            {
+                double y[2];
+                engine.processSample (in[(size_t)n].data(), y);
+                out[(size_t)n] = {y[0], y[1]};
+                ++n;
+            }
+        }
+    }
+
+    return out;
+}
+
+// Feeds 0, 1, 2, ... (exact in double) to both channels. A linear signal
+// through a linearly interpolated line comes out as n - delay, so each
+// output tells the delay that was read.
+class DelayProbe
+{
+public:
+    explicit DelayProbe (VibeEngine& e)
+        : engine (e) {}
+
+    struct Stats
+    {
+        double lowest = std::numeric_limits<double>::infinity();
+        double highest = -std::numeric_limits<double>::infinity();
+        double steepest = 0.0; // largest change of the delay from one sample to the next
+        bool isFinite = true;
+    };
+
+    Stats run (double seconds)
+    {
+        Stats stats;
+        const int numSamples = (int)(seconds * engine.getModulatedDelay().sampleRate);
+
+        for (int k = 0; k < numSamples; ++k, n += 1.0)
+        {
+            const double x[2] = {n, n};
+            double y[2];
+            engine.processSample (x, y);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                stats.isFinite = stats.isFinite && std::isfinite (y[c]);
+                const double delay = n - y[c];
+                stats.lowest = std::min (stats.lowest, delay);
+                stats.highest = std::max (stats.highest, delay);
+                if (k > 0)
+                    stats.steepest = std::max (stats.steepest, std::fabs (delay - previous[c]));
+                previous[c] = delay;
+            }
+        }
+
+        return stats;
+    }
+
+private:
+    VibeEngine& engine;
+    double n = 0.0;
+    double previous[2] = {0.0, 0.0};
+};
+} // namespace
+
+TEST (VibeEngine, LineHoldsFiftyCentsAtTheLowestRate)
+{
+    // About 93.27 ms: 4115 samples at 44.1 kHz.
+    EXPECT_NEAR (maxDelayMs(), 93.27, 0.01);
+
+    for (double fs : enginetest::sampleRates)
+    {
+        VibeEngine vibe (fs);
+        EXPECT_EQ (vibe.getModulatedDelay().line.getSize(), lineSize (fs)) << "fs " << fs;
+    }
+}
+
+TEST (VibeEngine, ZeroDepthPassesTheInputItself)
+{
+    struct Row
+    {
+        const char* what;
+        double fs;
+        bool isConfigured;  // rate, spread and depth 0 set before listening
+        double ratioBefore; // glided to before the depth returns to 0; < 0 for none
+        double hz, spread;
+    };
+    const Row rows[] = {
+        {"new engine, no settings", 44100.0, false, -1.0, 0.0, 0.0},
+        {"depth 0, fast and spread", 48000.0, true, -1.0, 10.0, 180.0},
+        {"after a glide back from 30 cents", 96000.0, true, ratioOfCents (30.0), 4.0, 90.0},
+        {"after a glide back from the cap", 44100.0, true, 1.0, 0.05, 45.0},
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        VibeEngine vibe (row.fs);
+        enginetest::Noise noise (17);
+        auto feed = [&] (int numSamples, bool expectInput)
+        {
+            for (int k = 0; k < numSamples; ++k)
+            {
+                const double x[2] = {noise.next(), noise.next()};
+                double y[2];
+                vibe.processSample (x, y);
+                if (!expectInput)
+                    continue;
+
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_EQ (bitsOf (y[c]), bitsOf (x[c])) << "sample " << k << " channel " << c;
+            }
+        };
+
+        if (row.isConfigured)
+        {
+            vibe.setRate (row.hz);
+            vibe.setSpread (row.spread);
+
+            if (row.ratioBefore >= 0.0)
+            {
+                vibe.setDepthRatio (row.ratioBefore);
+                feed ((int)(0.3 * row.fs), false);
+            }
+
+            vibe.setDepthRatio (0.0);
+            feed ((int)(0.1 * row.fs) + 1, false); // a 100 ms glide lands
+        }
+
+        feed ((int)(0.5 * row.fs), true);
+    }
+}
+
+TEST (VibeEngine, DepthReachingTheLineStopsOneMillisecondShort)
+{
+    struct Row
+    {
+        double fs, ratio, hz;
+        bool capped;
+    };
+    const double r50 = ratioOfCents (50.0);
+    const Row rows[] = {
+        {48000.0, r50, 0.05, true},                                    // reaches maxDelayMs exactly
+        {44100.0, r50 * 1.5, 0.05, true},                              // exceeds it
+        {48000.0, r50, 0.01, true},                                    // a rate below 0.05 Hz
+        {96000.0, 1.0e6, 10.0, true},                                  // far beyond at the top rate
+        {44100.0, std::numeric_limits<double>::infinity(), 1.0, true}, // infinite
+        {44100.0, ratioOfCents (49.0), 0.05, false},                   // just below
+        {48000.0, r50, 5.0, false},
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (testing::Message() << "fs " << row.fs << " ratio " << row.ratio << " rate " << row.hz);
+        VibeEngine vibe (row.fs);
+        vibe.setRate (row.hz);
+        vibe.setDepthRatio (row.ratio);
+
+        DelayProbe probe (vibe);
+        probe.run (0.25); // ramps land, line fills
+        const double hz = std::max (row.hz, 0.05);
+        const auto stats = probe.run (1.05 / hz);
+
+        const double expectedMs = row.capped ? maxDelayMs() - 1.0 : row.ratio * 1000.0 / (hz * twoPi);
+        const double expected = expectedMs * 0.001 * row.fs;
+
+        EXPECT_NEAR (stats.highest, expected, expected * 5.0e-4);
+        expectReadsInsideTheBuffer (stats.lowest, stats.highest, lineSize (row.fs));
+    }
+}
+
+TEST (VibeEngine, RateChangeShrinksTheDepthButKeepsThePitchSwing)
+{
+    const double fs = 48000.0;
+    const double ratio = ratioOfCents (25.0);
+    VibeEngine vibe (fs);
+    vibe.setRate (0.05);
+    vibe.setDepthRatio (ratio);
+
+    DelayProbe probe (vibe);
+    probe.run (0.25);
+    const auto slow = probe.run (20.5);
+
+    vibe.setRate (10.0);
+    probe.run (0.25);
+    const auto fast = probe.run (0.2);
+
+    EXPECT_NEAR (slow.highest / fast.highest, 200.0, 0.2);
+
+    // The delay's steepest slope is depth * omega / 2 per second, that is
+    // ratio / 2 per sample at every rate: the pitch swing.
+    EXPECT_NEAR (slow.steepest, ratio * 0.5, ratio * 0.005);
+    EXPECT_NEAR (fast.steepest, ratio * 0.5, ratio * 0.005);
+}
+
+TEST (VibeEngine, ResetClearsTheLineAndLandsEveryGlide)
+{
+    const double fs = 44100.0;
+    const Settings settings{ratioOfCents (40.0), 6.0, 120.0};
+
+    // Reset both after a full glide and in the middle of one.
+    for (double secondsBeforeReset : {1.0, 0.01})
+    {
+        SCOPED_TRACE (testing::Message() << secondsBeforeReset << " s before reset");
+        VibeEngine used (fs);
+        render (used, impulseAndBurst ((int)(secondsBeforeReset * fs), 5), settings, settings, -1, oneBlock);
+        used.reset();
+
+        // A new engine whose glides were landed at once.
+        VibeEngine fresh (fs);
+        fresh.setDepthRatio (settings.ratio);
+        fresh.setRate (settings.hz);
+        fresh.setSpread (settings.spread);
+        fresh.reset();
+
+        const Frames in = impulseAndBurst (20000, 6);
+        const Frames a = render (used, in, settings, settings, -1, sampleBySample);
+        const Frames b = render (fresh, in, settings, settings, -1, sampleBySample);
+
+        for (size_t n = 0; n < in.size(); ++n)
+            for (size_t c = 0; c < 2; ++c)
+                ASSERT_EQ (bitsOf (a[n][c]), bitsOf (b[n][c])) << "sample " << n << " channel " << c;
+    }
+}
+
+TEST (VibeEngine, ChunkFormMatchesSampleForm)
+{
+    for (double fs : enginetest::sampleRates)
+    {
+        SCOPED_TRACE (testing::Message() << "fs " << fs);
+        VibeEngine bySample (fs), byChunk (fs);
+
+        // New targets every few chunks, so depth, rate and phase ramps move.
+        auto control = [] (int chunk, VibeEngine& e)
+        {
+            if (chunk == 0)
+            {
+                e.setDepthRatio (ratioOfCents (30.0));
+                e.setRate (4.0);
+                e.setSpread (90.0);
+            }
+            else if (chunk == 150)
+            {
+                e.setRate (9.5);
+                e.setSpread (30.0);
+            }
+            else if (chunk == 260)
+            {
+                e.setDepthRatio (ratioOfCents (8.0));
+                e.setRate (0.3);
+            }
+        };
+
+        enginetest::expectChunkMatchesSamples (
+            bySample, byChunk, 500, 23, control,
+            [] (VibeEngine& e, const double* in, double* out)
+            { e.processSample (in, out); },
+            [] (VibeEngine& e, const double (*in)[16], double (*out)[16])
+            { e.processChunk (in, out); });
+
+        // Blocks of 37 samples, each 32 + 5, against single samples while the glides move.
+        VibeEngine split (fs), single (fs);
+        const Frames in = noiseFrames (37 * 40, 24);
+        const Settings s{ratioOfCents (45.0), 7.0, 150.0};
+        const Frames a = render (split, in, s, s, -1, 37);
+        const Frames b = render (single, in, s, s, -1, sampleBySample);
+        for (size_t n = 0; n < in.size(); ++n)
+            for (size_t c = 0; c < 2; ++c)
+                ASSERT_EQ (bitsOf (a[n][c]), bitsOf (b[n][c])) << "sample " << n << " channel " << c;
+    }
+}
+
+TEST (VibeEngine, RenderMatchesTheFormulasBitForBit)
+{
+    struct Row
+    {
+        double fs;
+        Settings first, second;
+    };
+    const Row rows[] = {
+        {44100.0, {ratioOfCents (10.0), 0.9477, 90.0}, {ratioOfCents (35.0), 3.0, 10.0}},
+        {48000.0, {ratioOfCents (50.0), 0.05, 180.0}, {ratioOfCents (50.0), 10.0, 0.0}},
+        {96000.0, {ratioOfCents (22.0), 6.5, 45.0}, {0.0, 1.0, 135.0}},
+    };
+    const int changeAt = 5920; // a block start for blocks of 37 and a chunk start
+
+    for (const auto& row : rows)
+    {
+        const Frames in = impulseAndBurst (12000, 99);
+
+        reference::Vibe model (row.fs);
+        Frames expected (in.size());
+        for (size_t n = 0; n < in.size(); ++n)
+        {
+            const Settings& s = n == 0 ? row.first : row.second;
+            if (n == 0 || n == (size_t)changeAt)
+            {
+                model.setDepthRatio (s.ratio);
+                model.setRate (s.hz);
+                model.setSpread (s.spread);
+            }
+            expected[n] = model.process (in[n]);
+        }
+
+        for (int blockSize : {sampleBySample, 37, oneBlock})
+        {
+            SCOPED_TRACE (testing::Message() << "fs " << row.fs << ", blocks of " << blockSize);
+            VibeEngine vibe (row.fs);
+            const Frames actual = render (vibe, in, row.first, row.second, changeAt, blockSize);
+
+            for (size_t n = 0; n < in.size(); ++n)
+                for (size_t c = 0; c < 2; ++c)
+                    ASSERT_EQ (bitsOf (actual[n][c]), bitsOf (expected[n][c]))
+                        << "sample " << n << " channel " << c << ": " << actual[n][c] << " vs " << expected[n][c];
+        }
+    }
+}
+
+TEST (VibeEngine, WildSetterArgumentsKeepReadsInsideTheLine)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double wild[] = {-1.0, 2.0, nan, 1.0e300, -1.0e300, inf, -inf, 1.0e-300};
+    const double fs = 48000.0;
+    const int size = lineSize (fs);
+
+    // Which setters get the wild value; the others hold ordinary settings.
+    enum Target
+    {
+        depth,
+        rate,
+        spread,
+        all
+    };
+
+    for (double value : wild)
+    {
+        for (Target target : {depth, rate, spread, all})
+        {
+            SCOPED_TRACE (testing::Message() << "value " << value << " setter " << target);
+            VibeEngine vibe (fs);
+            vibe.setDepthRatio (target == depth || target == all ? value : ratioOfCents (50.0));
+            vibe.setRate (target == rate || target == all ? value : 0.05);
+            vibe.setSpread (target == spread || target == all ? value : 90.0);
+
+            DelayProbe probe (vibe);
+            probe.run (0.2);
+            const auto stats = probe.run (2.0);
+
+            ASSERT_TRUE (stats.isFinite);
+            expectReadsInsideTheBuffer (stats.lowest, stats.highest, size);
+
+            const auto& delay = vibe.getModulatedDelay();
+            EXPECT_LE (delay.lfo.increment.target, 10.0 * delay.lfo.radiansPerHz);
+            EXPECT_GE (delay.lfo.increment.target, 0.05 * delay.lfo.radiansPerHz);
+        }
+    }
+}
