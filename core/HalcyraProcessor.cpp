@@ -24,6 +24,8 @@ HalcyraProcessor::HalcyraProcessor()
         parameters[static_cast<size_t> (i)] = parameter.get();
         addParameter (parameter.release());
     }
+
+    loadInitPreset();
 }
 
 HalcyraProcessor::~HalcyraProcessor() = default;
@@ -89,7 +91,3 @@ juce::AudioProcessorEditor* HalcyraProcessor::createEditor()
 {
     return new HalcyraEditor (*this);
 }
-
-void HalcyraProcessor::getStateInformation (juce::MemoryBlock&) {}
-
-void HalcyraProcessor::setStateInformation (const void*, int) {}

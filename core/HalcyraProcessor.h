@@ -48,6 +48,18 @@ public:
     // The master path on a two-channel buffer, in place; audio thread.
     void processStereo (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
+    // Presets, message thread. The preset element carries the 25 values, the
+    // module order and the version; the text form is the preset file's and
+    // the clipboard's. A preset file leaves locked parameters unchanged; the
+    // clipboard and the host state change every parameter.
+    std::unique_ptr<juce::XmlElement> createPresetXml();
+    juce::String createPresetText();
+    void applyPresetXml (const juce::XmlElement* xml, bool fromPresetFile);
+    void loadPresetFile (const juce::String& path);
+    void loadPresetFromText (const juce::String& text);
+    void loadPresetFromClipboard();
+    void loadInitPreset();
+
     // Message thread. loadSettings reads both settings files into the
     // settings members; saveSettings writes the per-product ones that this
     // instance changed since it last loaded or saved them (and any the file

@@ -1,0 +1,199 @@
+#include "core/HalcyraProcessor.h"
+
+#include "core/Identity.h"
+#include "core/XmlFiles.h"
+#include "engine/ModuleChain.h"
+
+namespace
+{
+constexpr char moduleAttributePrefix[] = "Module";
+constexpr juce::uint32 xmlBlockMagic = 0x21324356; // "VC2!"
+
+juce::String presetTag()
+{
+    return juce::String (identity::productName).removeCharacters (" ") + "_SETTINGS";
+}
+
+juce::String attributeName (const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (1024).removeCharacters (" ");
+}
+
+// Exactly one slot per module: the editor builds one panel per code.
+bool isPermutation (const std::array<int, 6>& order) noexcept
+{
+    std::array<bool, 6> seen {};
+
+    for (auto code : order)
+    {
+        if (code < 0 || code >= 6 || seen[static_cast<size_t> (code)])
+            return false;
+
+        seen[static_cast<size_t> (code)] = true;
+    }
+
+    return true;
+}
+
+juce::StringArray lockNames (const juce::String& text)
+{
+    juce::StringArray names;
+    names.addTokens (text, "|", {});
+    names.removeEmptyStrings();
+    return names;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> HalcyraProcessor::createPresetXml()
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    auto xml = std::make_unique<juce::XmlElement> (presetTag());
+
+    for (auto* parameter : getParameters())
+        xml->setAttribute (attributeName (*parameter), static_cast<double> (parameter->getValue()));
+
+    for (size_t slot = 0; slot < moduleOrder.size(); ++slot)
+        xml->setAttribute (moduleAttributePrefix + juce::String (slot), moduleOrder[slot]);
+
+    xml->setAttribute ("Version", identity::versionString);
+    return xml;
+}
+
+juce::String HalcyraProcessor::createPresetText()
+{
+    return verdel::documentText (*createPresetXml());
+}
+
+void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPresetFile)
+{
+    suspendProcessing (true);
+
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (presetTag()))
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        releaseResources();
+
+        if (allowModulesToMove)
+        {
+            std::array<int, 6> order {};
+
+            for (size_t slot = 0; slot < order.size(); ++slot)
+            {
+                const auto name = moduleAttributePrefix + juce::String (slot);
+                order[slot] = xml->hasAttribute (name) ? xml->getStringAttribute (name).getIntValue() : static_cast<int> (slot);
+            }
+
+            // An order that is not one slot per module is refused whole.
+            if (isPermutation (order))
+                setModuleOrder (order);
+        }
+
+        for (auto* parameter : getParameters())
+        {
+            if (fromPresetFile && parameterLocks.contains (parameter->getName (1024)))
+                continue;
+
+            const auto fallback = parameter->getDefaultValue();
+            const auto name = attributeName (*parameter);
+            auto value = xml->hasAttribute (name) ? static_cast<float> (xml->getDoubleAttribute (name)) : fallback;
+
+            if (std::isnan (value) || std::isinf (value))
+                value = fallback;
+
+            parameter->beginChangeGesture();
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+            parameter->endChangeGesture();
+        }
+    }
+
+    suspendProcessing (false);
+}
+
+void HalcyraProcessor::loadPresetFile (const juce::String& path)
+{
+    currentPresetPath = path;
+    const auto xml = verdel::parseXmlFile (juce::File (path));
+    applyPresetXml (xml.get(), true);
+}
+
+void HalcyraProcessor::loadPresetFromText (const juce::String& text)
+{
+    const auto xml = verdel::parseXmlText (text);
+    applyPresetXml (xml.get(), false);
+}
+
+void HalcyraProcessor::loadPresetFromClipboard()
+{
+    loadPresetFromText (juce::SystemClipboard::getTextFromClipboard());
+}
+
+void HalcyraProcessor::loadInitPreset()
+{
+    suspendProcessing (true);
+
+    const auto file = settings.getPresetsFolder().getChildFile ("Init.bxp");
+
+    if (file.existsAsFile())
+    {
+        loadPresetFile (file.getFullPathName());
+
+        for (auto* parameter : parameters)
+            parameter->setDefaultValue (parameter->getValue());
+    }
+    else
+    {
+        for (auto* parameter : parameters)
+        {
+            parameter->setValue (parameter->getDefaultValue());
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+        }
+    }
+
+    suspendProcessing (false);
+}
+
+void HalcyraProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto xml = createPresetXml();
+    xml->setAttribute ("Preset", currentPresetPath);
+    xml->setAttribute ("ParameterLock", parameterLockText);
+    xml->setAttribute ("RandomLock", randomLockText);
+    copyXmlToBinary (*xml, destData);
+}
+
+void HalcyraProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != xmlBlockMagic)
+        return;
+
+    const auto textLength = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt (bytes + 4));
+
+    if (textLength <= 0)
+        return;
+
+    const auto available = static_cast<juce::int64> (sizeInBytes) - 8;
+    const auto length = juce::jmin (textLength, available);
+
+    if (length > static_cast<juce::int64> (verdel::maxXmlInputBytes))
+        return;
+
+    const auto xml = verdel::parseXmlText (juce::String::fromUTF8 (bytes + 8, static_cast<int> (length)));
+
+    if (xml == nullptr)
+        return;
+
+    currentPresetPath = xml->getStringAttribute ("Preset");
+    parameterLockText = xml->getStringAttribute ("ParameterLock");
+    parameterLocks = lockNames (parameterLockText);
+    randomLockText = xml->getStringAttribute ("RandomLock");
+    randomLocks = lockNames (randomLockText);
+
+    applyPresetXml (xml.get(), false);
+}
