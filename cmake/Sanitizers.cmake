@@ -13,3 +13,9 @@ if(HALCYRA_TSAN)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
 endif()
+
+# The fuzzers need coverage feedback from the code they drive, not only
+# from their own entry points.
+if(HALCYRA_BUILD_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,71 @@
+#include "core/HalcyraProcessor.h"
+#include "engine/ModuleChain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double benchRate = 48000.0;
+
+void fillTestSignal (juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, 0.25f * (float) std::sin (0.031 * i + c));
+}
+
+// Seconds of audio per second of processing, and samples per second.
+void reportRates (benchmark::State& state, int samplesPerIteration)
+{
+    const auto samples = (double) state.iterations() * samplesPerIteration;
+    state.SetItemsProcessed ((int64_t) samples);
+    state.counters["realtime_factor"] = benchmark::Counter (samples / benchRate, benchmark::Counter::kIsRate);
+}
+
+// The real processor, every module on, parameters at their initial values.
+void processBlock (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    HalcyraProcessor processor;
+    processor.prepareToPlay (benchRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        fillTestSignal (buffer);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportRates (state, blockSize);
+}
+
+BENCHMARK (processBlock)->Arg (64)->Arg (512)->Arg (2048);
+
+// The module chain alone, all six engines.
+void moduleChain (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    HalcyraProcessor processor;
+    processor.prepareToPlay (benchRate, blockSize);
+    auto& chain = *processor.moduleChain;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    fillTestSignal (buffer);
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (auto _ : state)
+    {
+        chain.process (channels, channels, blockSize);
+        benchmark::DoNotOptimize (channels[0][0]);
+    }
+
+    reportRates (state, blockSize);
+}
+
+BENCHMARK (moduleChain)->Arg (512);
+} // namespace

@@ -1,0 +1,43 @@
+# The CLAP deliverable, driven through its ABI by a small host of our own that
+# loads the built Halcyra.clap from the build tree, and scanned by Debian's
+# qtractor_plugin_scan (package qtractor).
+find_package(Threads REQUIRED)
+
+halcyra_test_binary(clap_tests clap)
+if(TARGET clap_tests)
+    halcyra_use_shared_code(clap_tests)
+    target_link_libraries(clap_tests PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
+    target_compile_definitions(clap_tests PRIVATE HALCYRA_CLAP_FILE="$<TARGET_FILE:Halcyra_CLAP>")
+    add_dependencies(clap_tests Halcyra_CLAP)
+    gtest_discover_tests(clap_tests DISCOVERY_TIMEOUT 60)
+endif()
+
+find_program(HALCYRA_QTRACTOR_PLUGIN_SCAN qtractor_plugin_scan
+    PATHS "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/qtractor" /usr/lib/qtractor /usr/local/lib/qtractor)
+
+# The scanner is not built with our sanitizers; a sanitized plug-in needs the
+# runtime loaded ahead of it.
+set(halcyra_scan_preload "")
+if(HALCYRA_ASAN OR HALCYRA_TSAN)
+    if(HALCYRA_ASAN)
+        set(runtime libasan.so)
+    else()
+        set(runtime libtsan.so)
+    endif()
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=${runtime}
+        OUTPUT_VARIABLE halcyra_scan_preload OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+
+add_test(NAME clap_qtractor_scan
+    COMMAND "${CMAKE_COMMAND}"
+        "-DSCANNER=${HALCYRA_QTRACTOR_PLUGIN_SCAN}"
+        "-DPRELOAD=${halcyra_scan_preload}"
+        "-DPLUGIN=$<TARGET_FILE:Halcyra_CLAP>"
+        "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+        -P "${CMAKE_CURRENT_SOURCE_DIR}/clap/QtractorScan.cmake")
+
+add_test(NAME clap_exports_only_clap_entry
+    COMMAND "${CMAKE_COMMAND}"
+        "-DNM=${CMAKE_NM}"
+        "-DPLUGIN=$<TARGET_FILE:Halcyra_CLAP>"
+        -P "${CMAKE_CURRENT_SOURCE_DIR}/clap/ClapExports.cmake")

@@ -1,0 +1,129 @@
+#include "ClapTestHost.h"
+
+#include "core/ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+using namespace clapabi;
+using clapTest::paramId;
+
+constexpr unsigned seed = 0x57a7e;
+
+// An instance whose 25 parameters were set by the host to seeded values, and
+// the chunk the processor itself makes for the same values.
+class ClapState : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::cout << "seed " << seed << '\n';
+
+        std::mt19937 random{seed};
+        std::uniform_real_distribution<double> value (0.0, 1.0);
+        std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
+        clapTest::EventList events;
+
+        for (int i = 0; i < ParameterIndex::count; ++i)
+        {
+            const auto v = value (random);
+            events.paramValue (0, paramId (i), v);
+            reference->getParameters()[i]->setValue (static_cast<float> (v));
+        }
+
+        plugin.params().flush (plugin.get(), events.get(), nullptr);
+
+        juce::MemoryBlock chunk;
+        reference->getStateInformation (chunk);
+        const auto* bytes = static_cast<const char*> (chunk.getData());
+        processorChunk.assign (bytes, bytes + chunk.getSize());
+    }
+
+    clapTest::TestHost host;
+    clapTest::Instance plugin{host};
+    std::vector<char> processorChunk;
+};
+
+TEST_F (ClapState, SavesExactlyTheProcessorsChunk)
+{
+    EXPECT_EQ (plugin.save(), processorChunk);
+
+    // However the host's stream takes the bytes.
+    clapTest::MemoryOut smallWrites (3);
+    ASSERT_TRUE (plugin.state().save (plugin.get(), smallWrites.get()));
+    EXPECT_EQ (smallWrites.bytes, processorChunk);
+}
+
+TEST_F (ClapState, LoadingRestoresTheSameState)
+{
+    const auto saved = plugin.save();
+
+    clapTest::TestHost otherHost;
+    clapTest::Instance other (otherHost);
+    clapTest::MemoryIn in (saved, 2);
+    ASSERT_TRUE (other.state().load (other.get(), in.get()));
+
+    EXPECT_EQ (other.save(), saved);
+    ASSERT_FALSE (otherHost.rescans.empty());
+    EXPECT_NE (otherHost.rescans.back() & CLAP_PARAM_RESCAN_VALUES, 0u);
+
+    // A chunk carries the parameter values once the processor writes them.
+    if (!saved.empty())
+    {
+        for (int i = 0; i < ParameterIndex::count; ++i)
+            EXPECT_EQ (other.value (paramId (i)), plugin.value (paramId (i))) << i;
+    }
+}
+
+TEST_F (ClapState, FailingStreamsAreReported)
+{
+    // A write error is only met when there is something to write.
+    clapTest::MemoryOut failing (-1);
+    EXPECT_EQ (plugin.state().save (plugin.get(), failing.get()), processorChunk.empty());
+
+    struct Row
+    {
+        const char* what;
+        int64_t answer;
+    };
+
+    for (const auto& row : {Row{"read error", -1}, Row{"more bytes than asked for", int64_t{1} << 40}})
+    {
+        clapTest::MemoryIn in ({}, 0);
+        in.forceAnswer = true;
+        in.forcedAnswer = row.answer;
+        EXPECT_FALSE (plugin.state().load (plugin.get(), in.get())) << row.what;
+    }
+}
+
+TEST_F (ClapState, UnreadableBytesChangeNothing)
+{
+    std::vector<double> before;
+
+    for (int i = 0; i < ParameterIndex::count; ++i)
+        before.push_back (plugin.value (paramId (i)));
+
+    std::mt19937 random{seed};
+    std::vector<char> garbage (3000);
+
+    for (auto& b : garbage)
+        b = static_cast<char> (random());
+
+    for (const auto& bytes : {std::vector<char>{}, std::vector<char>{'V', 'C', '2', '!'}, garbage})
+    {
+        clapTest::MemoryIn in (bytes);
+        EXPECT_TRUE (plugin.state().load (plugin.get(), in.get()));
+
+        for (int i = 0; i < ParameterIndex::count; ++i)
+            EXPECT_EQ (plugin.value (paramId (i)), before[static_cast<size_t> (i)]) << i << " after " << bytes.size() << " bytes";
+    }
+}
+} // namespace
