@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <random>
@@ -30,12 +31,6 @@ Channels noise (int channels, size_t frames, std::mt19937& random)
             s = sample (random);
 
     return result;
-}
-
-bool allFinite (const std::vector<float>& channel)
-{
-    return std::all_of (channel.begin(), channel.end(), [] (float s)
-                        { return std::isfinite (s); });
 }
 
 struct LayoutRow
@@ -76,20 +71,14 @@ protected:
             ASSERT_EQ (plugin.process (noise (GetParam().inputs, maxFrames, random), out, {}), CLAP_PROCESS_CONTINUE);
     }
 
-    // The dry signal reaches the output. A mono input feeding a stereo output
-    // must reach the first channel; what the second holds is the processor's
-    // mono-to-stereo rule.
+    // The dry signal reaches the output; a mono input feeds both channels of
+    // a stereo output.
     void expectDry (const Channels& in, const Channels& out, const std::string& where) const
     {
         ASSERT_EQ (out.size(), static_cast<size_t> (GetParam().outputs));
 
         for (size_t c = 0; c < out.size(); ++c)
-        {
-            if (c < in.size())
-                EXPECT_EQ (out[c], in[c]) << where << ", channel " << c;
-            else
-                EXPECT_TRUE (allFinite (out[c])) << where << ", channel " << c;
-        }
+            EXPECT_EQ (out[c], in[std::min (c, in.size() - 1)]) << where << ", channel " << c;
     }
 
     clapTest::TestHost host;
@@ -199,6 +188,32 @@ TEST (ClapProcessInPlace, SharedHostBuffersGiveTheDryInput)
 
     ASSERT_EQ (status, CLAP_PROCESS_CONTINUE);
     EXPECT_EQ (shared, original);
+}
+
+TEST (ClapProcessWet, InitialSettingsProcessTheSignal)
+{
+    clapTest::TestHost host;
+    clapTest::Instance plugin (host);
+    plugin.start (sampleRate, maxFrames);
+
+    std::mt19937 random{seed};
+    Channels in;
+    Channels out (2);
+
+    for (int block = 0; block < 47; ++block)
+    {
+        in = noise (2, maxFrames, random);
+        ASSERT_EQ (plugin.process (in, out, {}), CLAP_PROCESS_CONTINUE);
+    }
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        EXPECT_NE (out[c], in[c]) << "channel " << c;
+        EXPECT_TRUE (std::all_of (out[c].begin(), out[c].end(), [] (float s)
+                                  { return std::isfinite (s); }));
+        EXPECT_TRUE (std::any_of (out[c].begin(), out[c].end(), [] (float s)
+                                  { return std::abs (s) > 1.0e-3f; }));
+    }
 }
 
 TEST (ClapLifecycle, ReactivatesAtAnotherRateAndBlockSize)
