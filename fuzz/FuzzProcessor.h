@@ -2,7 +2,12 @@
 
 #include "core/HalcyraProcessor.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+
+// libFuzzer's entry point, called once per input.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 // One processor for the whole run, on a settings folder of its own so the
 // fuzzer never touches the user's documents.

@@ -286,6 +286,78 @@ TEST (MasterPathSplit, OutputDoesNotDependOnBlockSplit)
         }
 }
 
+TEST (MasterPathOrder, ReorderingModulesChangesTheSound)
+{
+    const auto input = noise (2, 48000, 10);
+
+    auto render = [&input] (const std::array<int, 6>& order)
+    {
+        HalcyraProcessor processor;
+        processor.setModuleOrder (order);
+        processor.prepareToPlay (rate, block);
+        auto buffer = input;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < buffer.getNumSamples(); start += block)
+        {
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, juce::jmin (block, buffer.getNumSamples() - start));
+            processor.processBlock (view, midi);
+        }
+
+        return buffer;
+    };
+
+    const auto forward = render ({ 0, 1, 2, 3, 4, 5 });
+    const auto again = render ({ 0, 1, 2, 3, 4, 5 });
+    const auto reversed = render ({ 5, 4, 3, 2, 1, 0 });
+
+    float sameDifference = 0.0f, orderDifference = 0.0f;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            sameDifference = juce::jmax (sameDifference, std::abs (forward.getSample (c, i) - again.getSample (c, i)));
+            orderDifference = juce::jmax (orderDifference, std::abs (forward.getSample (c, i) - reversed.getSample (c, i)));
+        }
+
+    EXPECT_EQ (sameDifference, 0.0f) << "a render is reproducible";
+    EXPECT_GT (orderDifference, 0.01f);
+}
+
+// Every parameter pushed far outside its range, or not a number, for a few
+// seconds: the output stays finite (and, under AddressSanitizer, no line is
+// read outside its buffer).
+TEST (MasterPathRobustness, WildParameterValuesKeepTheOutputFinite)
+{
+    const float wild[] = { -1.0f, 2.0f, std::numeric_limits<float>::quiet_NaN(), 1.0e30f,
+                           -std::numeric_limits<float>::infinity(), 0.0f, 1.0f };
+
+    for (const auto value : wild)
+    {
+        HalcyraProcessor processor;
+        processor.limiting = true;
+        processor.prepareToPlay (rate, block);
+
+        for (auto* parameter : processor.parameters)
+            if (parameter->getParameterIndex() != ParameterIndex::masterBypass)
+                parameter->setValue (value);
+
+        auto buffer = noise (2, block, 11);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < 3 * (int) rate / block; ++b)
+        {
+            processor.processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << "value " << value << " block " << b;
+
+            buffer = noise (2, block, (unsigned) b);
+        }
+    }
+}
+
 TEST_F (MasterPath, OrderOutsideTheCodesSkipsItsSlot)
 {
     processor.setModuleOrder ({ 7, -1, 99, 3, 4, 5 });
