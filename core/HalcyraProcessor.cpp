@@ -26,6 +26,7 @@ HalcyraProcessor::HalcyraProcessor()
     }
 
     loadInitPreset();
+    notifications.checkForNotifications();
 }
 
 HalcyraProcessor::~HalcyraProcessor() = default;

@@ -2,11 +2,13 @@
 
 #include "core/ControlMailbox.h"
 #include "core/FloatParameter.h"
+#include "core/Identity.h"
 #include "core/ParameterTable.h"
 #include "core/PluginSettings.h"
 #include "core/VerdelProcessor.h"
 #include "engine/CorrelationMeter.h"
 #include "engine/LinearSmoother.h"
+#include "notifications/PluginNotifications.h"
 
 #include <array>
 #include <atomic>
@@ -82,6 +84,9 @@ public:
     std::array<int, 6> moduleOrder { 0, 1, 2, 3, 4, 5 };
     CorrelationMeter correlationMeter;
 
+    // The news worker; its start-up check is the constructor's last step,
+    // and it is destroyed after the settings store.
+    verdel::PluginNotifications notifications { identity::productName };
     verdel::PluginSettings settings;
 
 private:

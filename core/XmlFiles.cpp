@@ -119,6 +119,11 @@ bool isRefused (const juce::String& text)
     if (text.getNumBytesAsUTF8() > static_cast<size_t> (maxXmlInputBytes))
         return true;
 
+    // A String made from outside bytes can hold broken UTF-8, on which
+    // JUCE's parser steps past the end of the text.
+    if (!juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), static_cast<int> (text.getNumBytesAsUTF8())))
+        return true;
+
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return true;
 

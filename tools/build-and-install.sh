@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# A test run may have pointed the news check at this machine; ship the real address.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -UHALCYRA_NEWS_URL
 cmake --build build -j"$(nproc)"
 
 artefacts="build/plugin/Halcyra_artefacts/Release"

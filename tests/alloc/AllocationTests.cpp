@@ -118,6 +118,8 @@ TEST (Allocation, TheCounterSeesAllocations)
     countedAllocations = 0;
     isCounting = true;
     auto* p = new int (3);
+    // keeps the compiler from removing the new/delete pair
+    asm volatile ("" : : "g"(p) : "memory");
     isCounting = false;
     delete p;
     EXPECT_EQ (countedAllocations.exchange (0), 1);

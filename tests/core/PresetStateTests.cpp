@@ -252,7 +252,7 @@ TEST_F (PresetState, InvalidStateBlocksChangeNothing)
     auto zeroLength = good;
     std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
 
-    const std::vector<juce::MemoryBlock> blocks {
+    std::vector<juce::MemoryBlock> blocks {
         juce::MemoryBlock (good.getData(), 8),
         otherMagic,
         zeroLength,
@@ -260,6 +260,11 @@ TEST_F (PresetState, InvalidStateBlocksChangeNothing)
         stateBlock ("<!DOCTYPE a [<!ENTITY e \"0.1\">]><Halcyra_SETTINGS VibeDepth=\"&e;\"/>"),
         stateBlock ("not xml at all"),
     };
+
+    // Broken UTF-8 (found by the fuzzer: JUCE's parser read past the text).
+    auto brokenText = stateBlock ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Halcyra_SETTINGS VibeDepth=\"0.1\"/>");
+    static_cast<unsigned char*> (brokenText.getData())[8 + 20] = 0xff;
+    blocks.push_back (brokenText);
 
     for (size_t i = 0; i < blocks.size(); ++i)
     {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -18,7 +19,7 @@ public:
             previousHome = previous;
 
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("halcyra-core-tests-home", "", false);
+                   .getNonexistentChildFile ("halcyra-tests-home-" + juce::String (getpid()), "", false);
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }

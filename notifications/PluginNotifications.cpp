@@ -1,0 +1,308 @@
+#include "notifications/PluginNotifications.h"
+
+#include "core/Identity.h"
+#include "core/XmlFiles.h"
+#include "notifications/OpenableLink.h"
+
+#include <cstring>
+
+namespace verdel
+{
+namespace
+{
+// A cache this young is shown at start-up, before the fetch.
+constexpr double maxCacheAgeHours = 36.0;
+
+constexpr int readChunkBytes = 2048;
+constexpr int cacheWriteBufferBytes = 16384;
+
+// Redirections curl follows before giving up.
+constexpr int maxRedirections = 5;
+
+bool isWebAddress (const juce::String& address)
+{
+    return address.startsWithIgnoreCase ("https://") || address.startsWithIgnoreCase ("http://");
+}
+
+// The version as the notice shows it: no control characters, bounded length.
+juce::String shownVersion (const juce::String& version)
+{
+    juce::String shown;
+
+    for (auto p = version.getCharPointer(); !p.isEmpty() && shown.length() < PluginNotifications::maxShownVersionLength; ++p)
+        if (*p >= 0x20 && *p != 0x7f)
+            shown += juce::String::charToString (*p);
+
+    return shown;
+}
+
+double hoursSinceLastWrite (const juce::File& file)
+{
+    // An unreadable time is 0, which makes the cache very old.
+    const auto lastWriteMs = file.getLastModificationTime().toMilliseconds();
+    const auto nowMs = juce::Time::currentTimeMillis();
+    return static_cast<double> (nowMs - lastWriteMs) * 0.001 / 3600.0;
+}
+} // namespace
+
+PluginNotifications::PluginNotifications (const juce::String& productNameToUse)
+    : PluginNotifications (productNameToUse, identity::newsUrl)
+{
+}
+
+PluginNotifications::PluginNotifications (const juce::String& productNameToUse, const juce::String& newsBaseUrlToUse)
+    : juce::Thread (juce::String (identity::companyName) + "PN"),
+      productName (productNameToUse),
+      settings (productNameToUse, identity::companyName),
+      newsBaseUrl (newsBaseUrlToUse)
+{
+}
+
+PluginNotifications::~PluginNotifications()
+{
+    // The flag first: a worker that has not opened its request yet sees it
+    // and opens none; one waiting on the network is woken by the cancel.
+    signalThreadShouldExit();
+    cancelRequest();
+    stopThread (stopTimeoutMs);
+}
+
+void PluginNotifications::checkForNotifications()
+{
+    {
+        const juce::ScopedLock lock (listLock);
+        notifications.clearQuick();
+    }
+
+    settings.loadGlobalSettings();
+    settings.loadProductSettings();
+
+    if (!settings.getGlobalBool ("BX-pn1", true))
+        return;
+
+    const auto cache = settings.getNotificationsFile();
+
+    if (!cache.existsAsFile())
+        cache.create();
+    else if (hoursSinceLastWrite (cache) <= maxCacheAgeHours)
+        parseNotificationsFile();
+
+    if (hasStartedFetch)
+        return;
+
+    hasStartedFetch = true;
+    startThread();
+}
+
+void PluginNotifications::run()
+{
+    juce::MemoryBlock reply;
+
+    if (!fetchReply (reply) || threadShouldExit())
+        return;
+
+    // JUCE asserts on malformed UTF-8; such a reply is no news document.
+    if (!juce::CharPointer_UTF8::isValidString (static_cast<const char*> (reply.getData()), static_cast<int> (reply.getSize())))
+        return;
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (reply.getData()), static_cast<int> (reply.getSize()));
+
+    // Servers answer failures with pages that mention an error; such a reply
+    // must not replace a good cache.
+    if (text.containsIgnoreCase ("error"))
+        return;
+
+    writeCache (reply);
+    parseNotificationsFile();
+}
+
+bool PluginNotifications::fetchReply (juce::MemoryBlock& reply)
+{
+    const auto address = newsBaseUrl + productName + ".bxn";
+
+    // curl would also read files and other schemes; news comes over the web.
+    if (!isWebAddress (address))
+        return false;
+
+    // The address's query parameters, if any, go form-encoded in the body.
+    juce::WebInputStream stream (juce::URL (address), true);
+    stream.withConnectionTimeout (connectionTimeoutMs);
+    stream.withNumRedirectsToFollow (maxRedirections);
+
+    {
+        const juce::ScopedLock lock (requestLock);
+
+        if (threadShouldExit())
+            return false;
+
+        activeRequest = &stream;
+    }
+
+    const auto forgetRequest = [this]
+    {
+        const juce::ScopedLock lock (requestLock);
+        activeRequest = nullptr;
+    };
+
+    // Blocks until the headers arrive, the request fails or is cancelled.
+    const bool isConnected = stream.connect (nullptr);
+
+    if (!isConnected || threadShouldExit() || stream.getStatusCode() != 200)
+    {
+        forgetRequest();
+        return false;
+    }
+
+    // Small reads, so a cancelled or stopped worker ends after one of them.
+    char chunk[readChunkBytes];
+    bool isComplete = false;
+
+    while (!threadShouldExit())
+    {
+        const auto bytesRead = stream.read (chunk, readChunkBytes);
+
+        if (bytesRead <= 0)
+        {
+            isComplete = !threadShouldExit() && !stream.isError();
+            break;
+        }
+
+        // The text ends at the first NUL.
+        const auto* nul = static_cast<const char*> (std::memchr (chunk, 0, static_cast<size_t> (bytesRead)));
+        const auto textBytes = nul != nullptr ? static_cast<size_t> (nul - chunk) : static_cast<size_t> (bytesRead);
+
+        if (reply.getSize() + textBytes > static_cast<size_t> (maxReplyBytes))
+            break;
+
+        reply.append (chunk, textBytes);
+
+        if (nul != nullptr)
+        {
+            isComplete = true;
+            break;
+        }
+    }
+
+    forgetRequest();
+
+    if (!isComplete)
+        return false;
+
+    // A byte order mark is not part of the text.
+    if (reply.getSize() >= 3 && juce::CharPointer_UTF8::isByteOrderMark (reply.getData()))
+        reply.removeSection (0, 3);
+
+    return true;
+}
+
+void PluginNotifications::writeCache (const juce::MemoryBlock& reply)
+{
+    const auto cache = settings.getNotificationsFile();
+    juce::TemporaryFile temporary (cache, juce::TemporaryFile::useHiddenFile);
+    juce::int64 bytesWritten = 0;
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), cacheWriteBufferBytes);
+
+        if (!out.openedOk())
+            return;
+
+        // Every LF not preceded by CR becomes CR LF; the reply holds no NUL.
+        const auto* bytes = static_cast<const char*> (reply.getData());
+        char previous = 0;
+
+        for (size_t i = 0; i < reply.getSize(); ++i)
+        {
+            const auto c = bytes[i];
+
+            if (c == '\n' && previous != '\r')
+            {
+                out.writeByte ('\r');
+                ++bytesWritten;
+            }
+
+            out.writeByte (c);
+            ++bytesWritten;
+            previous = c;
+        }
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return;
+    }
+
+    // JUCE's stream reports a short write as success; compare the size.
+    if (temporary.getFile().getSize() != bytesWritten)
+        return;
+
+    temporary.overwriteTargetFileWithTemporary();
+}
+
+void PluginNotifications::parseNotificationsFile()
+{
+    juce::Array<Notification> parsed;
+    bool raisesBadge = false;
+
+    const auto root = parseXmlFile (settings.getNotificationsFile());
+
+    if (root != nullptr && root->getTagName().equalsIgnoreCase (newsRootTag))
+    {
+        // Only the root's attributes count; the rest of the document is ignored.
+        const auto version = root->getStringAttribute (versionAttribute);
+        const auto kind = root->getStringAttribute (kindAttribute);
+
+        if (isNewerVersion (version, identity::versionString))
+        {
+            const auto accountPage = juce::String (identity::vendorUrl) + identity::accountPath;
+
+            Notification notice;
+            notice.title = newVersionTitle + shownVersion (version);
+            notice.text = newVersionText;
+            notice.link = isOpenableLink (accountPage) ? accountPage : juce::String();
+            notice.kind = kind;
+            parsed.add (notice);
+
+            raisesBadge = kind.isNotEmpty() && kind.contains (badgeWord);
+        }
+    }
+
+    const juce::ScopedLock lock (listLock);
+    notifications.swapWith (parsed);
+
+    if (raisesBadge)
+        newCount = 1;
+}
+
+juce::Array<PluginNotifications::Notification> PluginNotifications::getNotifications() const
+{
+    const juce::ScopedLock lock (listLock);
+    return notifications;
+}
+
+int PluginNotifications::getNumNotifications() const
+{
+    const juce::ScopedLock lock (listLock);
+    return notifications.size();
+}
+
+int PluginNotifications::getNewCount() const
+{
+    const juce::ScopedLock lock (listLock);
+    return newCount;
+}
+
+void PluginNotifications::resetNewCount()
+{
+    const juce::ScopedLock lock (listLock);
+    newCount = 0;
+}
+
+void PluginNotifications::cancelRequest()
+{
+    const juce::ScopedLock lock (requestLock);
+
+    if (activeRequest != nullptr)
+        activeRequest->cancel();
+}
+} // namespace verdel
