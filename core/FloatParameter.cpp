@@ -1,6 +1,7 @@
 #include "core/FloatParameter.h"
 
 #include "core/HalcyraProcessor.h"
+#include "core/NumberText.h"
 #include "core/ParameterTable.h"
 #include "core/ValueMapping.h"
 
@@ -59,7 +60,7 @@ juce::String masterGainText (float v)
     if (t == "-0.0")
         t = "0.0";
 
-    if (t.getDoubleValue() > 0.0)
+    if (verdel::leadingNumber (t) > 0.0)
         return "+" + t + "dB";
 
     if (t.contains ("-100"))
@@ -103,7 +104,7 @@ juce::String unitAfterNumber (const juce::String& text)
 
 float typedNumber (const juce::String& text)
 {
-    return static_cast<float> (text.getDoubleValue());
+    return static_cast<float> (verdel::leadingNumber (text));
 }
 
 float typedDecibelValue (const juce::String& text)
@@ -194,9 +195,11 @@ float FloatParameter::getValueForText (const juce::String& text) const
 
 float FloatParameter::linearMasterGain (float v) noexcept
 {
+    // Divided rather than multiplied by the rounded 1/0.71, so that the
+    // default lands exactly on unity gain.
     if (v <= 0.71f)
     {
-        const auto g = v * 1.4084507f;
+        const auto g = v / 0.71f;
         return g * g;
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/Identity.h"
 #include "core/MakerFolders.h"
+#include "core/NumberText.h"
 #include "core/XmlFiles.h"
 
 #include <algorithm>
@@ -127,7 +128,12 @@ bool PluginSettings::getProductBool (const juce::String& key, bool defaultValue)
 
 double PluginSettings::getProductDouble (const juce::String& key, double defaultValue)
 {
-    const auto value = productDocument().getDoubleAttribute (key, defaultValue);
+    auto& document = productDocument();
+
+    if (!document.hasAttribute (key))
+        return defaultValue;
+
+    const auto value = leadingNumber (document.getStringAttribute (key));
     return std::isfinite (value) ? value : defaultValue;
 }
 

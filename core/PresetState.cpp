@@ -1,6 +1,7 @@
 #include "core/HalcyraProcessor.h"
 
 #include "core/Identity.h"
+#include "core/NumberText.h"
 #include "core/XmlFiles.h"
 #include "engine/ModuleChain.h"
 
@@ -33,6 +34,31 @@ bool isPermutation (const std::array<int, 6>& order) noexcept
     }
 
     return true;
+}
+
+// The integer at the start of a module attribute (0 when there is none),
+// saturating instead of overflowing on a long run of digits.
+int leadingModuleCode (const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer();
+
+    while (p.isWhitespace())
+        ++p;
+
+    const bool isNegative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    int value = 0;
+
+    while (p.isDigit())
+    {
+        value = juce::jmin (1000, value * 10 + static_cast<int> (*p - '0'));
+        ++p;
+    }
+
+    return isNegative ? -value : value;
 }
 
 juce::StringArray lockNames (const juce::String& text)
@@ -81,7 +107,7 @@ void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPre
             for (size_t slot = 0; slot < order.size(); ++slot)
             {
                 const auto name = moduleAttributePrefix + juce::String (slot);
-                order[slot] = xml->hasAttribute (name) ? xml->getStringAttribute (name).getIntValue() : static_cast<int> (slot);
+                order[slot] = xml->hasAttribute (name) ? leadingModuleCode (xml->getStringAttribute (name)) : static_cast<int> (slot);
             }
 
             // An order that is not one slot per module is refused whole.
@@ -96,7 +122,7 @@ void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPre
 
             const auto fallback = parameter->getDefaultValue();
             const auto name = attributeName (*parameter);
-            auto value = xml->hasAttribute (name) ? static_cast<float> (xml->getDoubleAttribute (name)) : fallback;
+            auto value = xml->hasAttribute (name) ? static_cast<float> (verdel::leadingNumber (xml->getStringAttribute (name))) : fallback;
 
             if (std::isnan (value) || std::isinf (value))
                 value = fallback;

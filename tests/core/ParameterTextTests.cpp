@@ -167,7 +167,7 @@ TEST (ParameterText, ShownTextsReadBackToTheSameText)
 TEST (ParameterText, MasterGainIsContinuousAndUnityAtItsDefault)
 {
     EXPECT_FLOAT_EQ (FloatParameter::linearMasterGain (0.0f), 0.0f);
-    EXPECT_NEAR (FloatParameter::linearMasterGain (0.71f), 1.0f, 1.0e-6f);
+    EXPECT_EQ (FloatParameter::linearMasterGain (0.71f), 1.0f) << "the default is exactly unity";
     EXPECT_NEAR (FloatParameter::linearMasterGain (1.0f), 2.0f, 1.0e-6f);
     EXPECT_NEAR (FloatParameter::linearMasterGain (0.7100001f), FloatParameter::linearMasterGain (0.71f), 1.0e-5f);
 

@@ -227,6 +227,7 @@ TEST_F (PresetState, AnOrderThatIsNotOnePanelPerModuleIsRefused)
         "Module0=\"2\" Module1=\"2\" Module2=\"3\" Module3=\"4\" Module4=\"5\" Module5=\"0\"",
         "Module0=\"7\" Module1=\"1\" Module2=\"2\" Module3=\"3\" Module4=\"4\" Module5=\"5\"",
         "Module0=\"-1\" Module1=\"1\" Module2=\"2\" Module3=\"3\" Module4=\"4\" Module5=\"5\"",
+        "Module0=\"59604000000000000000\" Module1=\"1\" Module2=\"2\" Module3=\"3\" Module4=\"4\" Module5=\"5\"",
         "Module0=\"1\" Module1=\"1\" Module2=\"2\" Module3=\"3\" Module4=\"4\" Module5=\"5\"",
     };
 
@@ -260,6 +261,10 @@ TEST_F (PresetState, InvalidStateBlocksChangeNothing)
         stateBlock ("<!DOCTYPE a [<!ENTITY e \"0.1\">]><Halcyra_SETTINGS VibeDepth=\"&e;\"/>"),
         stateBlock ("not xml at all"),
     };
+
+    // A processing instruction followed by text inside the element (found by
+    // the fuzzer: JUCE's parser looped for ever).
+    blocks.push_back (stateBlock ("<?xml version=\"1.0\"?> <alc> <645\"S<?xml\"?>mNock=/>"));
 
     // Broken UTF-8 (found by the fuzzer: JUCE's parser read past the text).
     auto brokenText = stateBlock ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Halcyra_SETTINGS VibeDepth=\"0.1\"/>");

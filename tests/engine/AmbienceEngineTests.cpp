@@ -1,6 +1,7 @@
 #include "engine/AmbienceEngine.h"
 
 #include "EngineTestSupport.h"
+#include "ReferenceModels.h"
 
 #include <cmath>
 #include <cstdint>
@@ -260,12 +261,7 @@ TEST (AmbienceEngine, ChunkFormMatchesSampleForm)
         auto control = [] (int chunk, AmbienceEngine& engine)
         { applyChanges (chunk * 16, engine); };
 
-        enginetest::expectChunkMatchesSamples (
-            a, b, 1600, 7204, control,
-            [] (AmbienceEngine& e, const double in[2], double out[2])
-            { e.processSample (in, out); },
-            [] (AmbienceEngine& e, const double in[2][16], double out[2][16])
-            { e.processChunk (in, out); });
+        enginetest::expectChunkMatchesSamples (a, b, 1600, 7204, control);
     }
 }
 
@@ -273,37 +269,8 @@ TEST (AmbienceEngine, ChunkFormMatchesSampleForm)
 
 namespace
 {
-struct RampModel
-{
-    double fs;
-    double current = 0.0, target = 0.0, step = 0.0;
-
-    void setTarget (double value, double ms)
-    {
-        target = value;
-        if (ms > 0.0)
-            step = (value - current) / (ms * 0.001 * fs);
-        else
-            current = value;
-    }
-
-    void snap()
-    {
-        current = target;
-        step = 0.0;
-    }
-
-    double next()
-    {
-        const double value = current;
-        if (current != target)
-        {
-            const double c = current + step;
-            current = step > 0.0 ? std::fmin (c, target) : std::fmax (c, target);
-        }
-        return value;
-    }
-};
+using refmodel::HistoryModel;
+using refmodel::RampModel;
 
 // Single precision; a sample uses the value after the advance.
 struct SmootherModel
@@ -362,26 +329,6 @@ struct ModulatorModel
         const double value = (counter * invPeriod) * (end - start) + start;
         counter += 1;
         return value;
-    }
-};
-
-struct HistoryModel
-{
-    std::vector<double> x;
-
-    double writeAndRead (double value, double d)
-    {
-        x.push_back (value);
-        const long i = (long)d;
-        const double a = at (i);
-        const double b = at (i + 1);
-        return (b - a) * (d - (double)i) + a;
-    }
-
-    double at (long back) const
-    {
-        const long index = (long)x.size() - 1 - back;
-        return index >= 0 ? x[(size_t)index] : 0.0;
     }
 };
 
@@ -578,35 +525,14 @@ TEST (AmbienceEngine, RenderMatchesTheFormulasBitForBit)
         AmbienceEngine bySample (fs), byChunk (fs);
         double wetEnergy = 0.0;
 
-        for (int start = 0; start < length; start += 16)
+        auto changes = [&] (int start)
         {
             applyChanges (start, model);
             applyChanges (start, bySample);
             applyChanges (start, byChunk);
+        };
 
-            double chunk[2][16];
-            for (int n = 0; n < 16; ++n)
-            {
-                chunk[0][n] = input[0][(size_t)(start + n)];
-                chunk[1][n] = input[1][(size_t)(start + n)];
-            }
-            byChunk.processChunk (chunk, chunk);
-
-            for (int n = 0; n < 16; ++n)
-            {
-                const double x[2] = {input[0][(size_t)(start + n)], input[1][(size_t)(start + n)]};
-                double expected[2], actual[2];
-                model.step (x, expected);
-                bySample.processSample (x, actual);
-
-                for (int c = 0; c < 2; ++c)
-                {
-                    ASSERT_EQ (bitsOf (actual[c]), bitsOf (expected[c])) << "sample form, sample " << start + n << " channel " << c;
-                    ASSERT_EQ (bitsOf (chunk[c][n]), bitsOf (expected[c])) << "chunk form, sample " << start + n << " channel " << c;
-                    wetEnergy += (expected[c] - x[c]) * (expected[c] - x[c]);
-                }
-            }
-        }
+        enginetest::expectBothFormsMatchModel (model, bySample, byChunk, input, changes, &wetEnergy);
 
         // The room was heard: the render is not just the dry signal.
         EXPECT_GT (wetEnergy, 1e-3);
@@ -631,43 +557,20 @@ TEST (AmbienceEngine, WildArgumentsKeepTheOutputFinite)
         enginetest::Noise noise (seed);
         AmbienceEngine engine (fs);
 
-        const int numChunks = (int)(3.0 * fs / 16.0);
-        for (int chunk = 0; chunk < numChunks; ++chunk)
-        {
-            if (chunk % 29 == 0)
+        enginetest::runBothFormsInPlace (
+            engine, (int)(3.0 * fs / 16.0), noise,
+            [&] (int chunk, AmbienceEngine& e)
             {
-                const int k = chunk / 29;
-                const double v = values[(size_t)k % std::size (values)];
-                engine.setLevel (v);
-                engine.setSize (v, rampTimes[(size_t)k % std::size (rampTimes)]);
-                engine.setDamping (k % 2 == 0 ? v : v * 20000.0);
-            }
-
-            double block[2][16];
-            for (int n = 0; n < 16; ++n)
-            {
-                block[0][n] = noise.next();
-                block[1][n] = noise.next();
-            }
-
-            if (chunk % 2 == 0)
-            {
-                engine.processChunk (block, block);
-            }
-            else
-            {
-                for (int n = 0; n < 16; ++n)
+                if (chunk % 29 == 0)
                 {
-                    double x[2] = {block[0][n], block[1][n]};
-                    engine.processSample (x, x);
-                    block[0][n] = x[0];
-                    block[1][n] = x[1];
+                    const int k = chunk / 29;
+                    const double v = values[(size_t)k % std::size (values)];
+                    e.setLevel (v);
+                    e.setSize (v, rampTimes[(size_t)k % std::size (rampTimes)]);
+                    e.setDamping (k % 2 == 0 ? v : v * 20000.0);
                 }
-            }
-
-            for (int n = 0; n < 16; ++n)
-                for (int c = 0; c < 2; ++c)
-                    ASSERT_LT (std::fabs (block[c][n]), 100.0) << "chunk " << chunk << " sample " << n << " channel " << c;
-        }
+            },
+            [] (double value, int chunk, int n, int c)
+            { ASSERT_LT (std::fabs (value), 100.0) << "chunk " << chunk << " sample " << n << " channel " << c; });
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/ContourEngine.h"
 
 #include "EngineTestSupport.h"
+#include "ReferenceModels.h"
 
 #include <cmath>
 #include <limits>
@@ -310,12 +311,7 @@ TEST (ContourEngine, ChunkFormMatchesSampleForm)
             }
         };
 
-        enginetest::expectChunkMatchesSamples (
-            a, b, 1200, 4104, control,
-            [] (ContourEngine& e, const double in[2], double out[2])
-            { e.processSample (in, out); },
-            [] (ContourEngine& e, const double in[2][16], double out[2][16])
-            { e.processChunk (in, out); });
+        enginetest::expectChunkMatchesSamples (a, b, 1200, 4104, control);
     }
 }
 
@@ -335,97 +331,32 @@ TEST (ContourEngine, OutputDoesNotDependOnHowTheBlockSplits)
     const int length = 37 * repeats;
     const std::vector<double> x = testSignal (length, 4105);
 
-    auto render = [&] (const std::vector<int>& pattern)
-    {
-        ContourEngine engine (44100.0);
-        std::vector<double> y (x.size());
-        int n = 0;
-
-        for (int r = 0; r < repeats; ++r)
+    enginetest::expectOutputIndependentOfSplit (
+        patterns, repeats, x, []
+        { return ContourEngine (44100.0); },
+        [] (int r, ContourEngine& e)
         {
             if (r == 0)
             {
-                engine.setLowGain (0.2);
-                engine.setHighGain (3.0);
+                e.setLowGain (0.2);
+                e.setHighGain (3.0);
             }
             else if (r == 40)
             {
-                engine.setLowGain (2.5);
+                e.setLowGain (2.5);
             }
             else if (r == 100)
             {
-                engine.setHighGain (1.0);
+                e.setHighGain (1.0);
             }
-
-            for (const int size : pattern)
-            {
-                if (size == 16)
-                {
-                    double in[2][16], out[2][16];
-                    for (int i = 0; i < 16; ++i)
-                        for (int c = 0; c < 2; ++c)
-                            in[c][i] = x[static_cast<size_t> (2 * (n + i) + c)];
-
-                    engine.processChunk (in, out);
-
-                    for (int i = 0; i < 16; ++i)
-                        for (int c = 0; c < 2; ++c)
-                            y[static_cast<size_t> (2 * (n + i) + c)] = out[c][i];
-                }
-                else
-                {
-                    for (int i = 0; i < size; ++i)
-                        engine.processSample (&x[static_cast<size_t> (2 * (n + i))], &y[static_cast<size_t> (2 * (n + i))]);
-                }
-
-                n += size;
-            }
-        }
-
-        return y;
-    };
-
-    const std::vector<double> expected = render (patterns[0]);
-
-    for (size_t p = 1; p < patterns.size(); ++p)
-    {
-        const std::vector<double> y = render (patterns[p]);
-        for (size_t i = 0; i < y.size(); ++i)
-            ASSERT_EQ (bitsOf (y[i]), bitsOf (expected[i])) << "pattern " << p << ", value " << i;
-    }
+        });
 }
 
 // ------------------------------------------------------------ reference
 
 namespace
 {
-// A linear ramp: a sample uses the value before the advance, which lands
-// on the target and stays.
-struct RampModel
-{
-    double fs;
-    double current, target, step = 0.0;
-
-    RampModel (double rate, double value)
-        : fs (rate), current (value), target (value) {}
-
-    void setTarget (double value, double ms)
-    {
-        target = value;
-        if (ms > 0.0)
-            step = (value - current) / (ms * 0.001 * fs);
-        else
-            current = value;
-    }
-
-    double next()
-    {
-        const double value = current;
-        if (current != target)
-            current = step > 0.0 ? std::fmin (current + step, target) : std::fmax (current + step, target);
-        return value;
-    }
-};
+using refmodel::RampModel;
 
 // The split written out from its difference equations.
 struct ContourModel
@@ -466,7 +397,8 @@ TEST (ContourEngine, RendersTheSplitFormulasBitForBit)
         const int length = 12000;
         const std::vector<double> x = testSignal (length, 4106);
 
-        for (int n = 0; n < length; ++n)
+        // The same pushes to the engine and the model.
+        auto changes = [&] (int n)
         {
             if (n == 0)
             {
@@ -485,14 +417,9 @@ TEST (ContourEngine, RendersTheSplitFormulasBitForBit)
                 engine.setHighGain (2.0);
                 model.high.setTarget (2.0, 100.0);
             }
+        };
 
-            const double* in = &x[static_cast<size_t> (2 * n)];
-            double got[2], expected[2];
-            engine.processSample (in, got);
-            model.process (in, expected);
-            ASSERT_EQ (bitsOf (got[0]), bitsOf (expected[0])) << "sample " << n << ": " << got[0] << " vs " << expected[0];
-            ASSERT_EQ (bitsOf (got[1]), bitsOf (expected[1])) << "sample " << n << ": " << got[1] << " vs " << expected[1];
-        }
+        enginetest::expectSampleFormMatchesModel (engine, model, x, changes);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ModulatedDelay.h"
 
 #include "EngineTestSupport.h"
+#include "ReferenceModels.h"
 
 #include <cmath>
 #include <vector>
@@ -130,22 +131,10 @@ TEST (DelayLine, RandomDelaysAcrossWrapMatchTheSignalHistory)
         EightLineDelay eight (fs, mono.getSize());
         const int32_t size = mono.getSize();
 
-        std::vector<double> history[8];
+        refmodel::HistoryModel history[8];
 
-        auto historyAt = [&] (int c, long back)
-        {
-            const long index = (long)history[c].size() - 1 - back;
-            return index >= 0 ? history[c][(size_t)index] : 0.0;
-        };
-
-        // Interpolates from i back toward i + 1 back.
         auto expected = [&] (int c, double d)
-        {
-            const long i = (long)d;
-            const double a = historyAt (c, i);
-            const double b = historyAt (c, i + 1);
-            return (b - a) * (d - (double)i) + a;
-        };
+        { return history[c].read (d); };
 
         for (int n = 0; n < size * 20; ++n)
         {
@@ -154,7 +143,7 @@ TEST (DelayLine, RandomDelaysAcrossWrapMatchTheSignalHistory)
             for (int c = 0; c < 8; ++c)
             {
                 in[c] = noise.next();
-                history[c].push_back (in[c]);
+                history[c].write (in[c]);
 
                 // Now and then the extremes 0 and size - 1.
                 const double u = std::fabs (noise.next());
@@ -311,24 +300,9 @@ TEST (AllpassDiffuser, ClearReturnsToSilenceWithTheSameDelay)
     fresh.setDelay (100.0, 0.0);
 
     enginetest::Noise noise (99);
-    for (int n = 0; n < 500; ++n)
-    {
-        const double x[2] = {noise.next(), noise.next()};
-        double y[2];
-        used.processSample (x, y);
-    }
-
+    enginetest::feedNoise (used, 500, noise);
     used.clear();
-
-    for (int n = 0; n < 1000; ++n)
-    {
-        const double x[2] = {noise.next(), noise.next()};
-        double ya[2], yb[2];
-        used.processSample (x, ya);
-        fresh.processSample (x, yb);
-        ASSERT_EQ (bitsOf (ya[0]), bitsOf (yb[0])) << "sample " << n;
-        ASSERT_EQ (bitsOf (ya[1]), bitsOf (yb[1])) << "sample " << n;
-    }
+    enginetest::expectSameOutputOnNoise (used, fresh, 1000, noise);
 }
 
 // ------------------------------------------------------------- ModulatedDelay
@@ -425,24 +399,9 @@ TEST (ModulatedDelay, ResetMatchesANewDelayWithTheSameSettings)
     configure (fresh);
 
     enginetest::Noise noise (8086);
-    for (int n = 0; n < 3000; ++n)
-    {
-        const double x[2] = {noise.next(), noise.next()};
-        double y[2];
-        used.processSample (x, y);
-    }
-
+    enginetest::feedNoise (used, 3000, noise);
     used.reset();
-
-    for (int n = 0; n < 3000; ++n)
-    {
-        const double x[2] = {noise.next(), noise.next()};
-        double ya[2], yb[2];
-        used.processSample (x, ya);
-        fresh.processSample (x, yb);
-        ASSERT_EQ (bitsOf (ya[0]), bitsOf (yb[0])) << "sample " << n;
-        ASSERT_EQ (bitsOf (ya[1]), bitsOf (yb[1])) << "sample " << n;
-    }
+    enginetest::expectSameOutputOnNoise (used, fresh, 3000, noise);
 }
 
 TEST (ModulatedDelay, ChunkFormMatchesSampleForm)
@@ -474,11 +433,6 @@ TEST (ModulatedDelay, ChunkFormMatchesSampleForm)
             }
         };
 
-        enginetest::expectChunkMatchesSamples (
-            a, b, 1200, 1999, control,
-            [] (ModulatedDelay& d, const double in[2], double out[2])
-            { d.processSample (in, out); },
-            [] (ModulatedDelay& d, const double in[2][16], double out[2][16])
-            { d.processChunk (in, out); });
+        enginetest::expectChunkMatchesSamples (a, b, 1200, 1999, control);
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/EnsembleEngine.h"
 
 #include "EngineTestSupport.h"
+#include "ReferenceModels.h"
 
 #include <algorithm>
 #include <array>
@@ -9,11 +10,13 @@
 #include <vector>
 
 using enginetest::bitsOf;
+using enginetest::expectBitIdentical;
+using enginetest::Frames;
+using enginetest::impulseAndBurst;
+using enginetest::noiseFrames;
 
 namespace
 {
-using Frames = std::vector<std::array<double, 2>>;
-
 constexpr double twoPi = 6.28318530717958;
 
 // The voice lines: 50 cents at 0.1 Hz.
@@ -27,119 +30,14 @@ int voiceLineSize (double fs)
     return (int)(std::ceil (voiceMaxDelayMs() * 0.001 * fs) + 1.0);
 }
 
-// An impulse, then a seeded noise burst, then silence.
-Frames impulseAndBurst (int numSamples, uint32_t seed)
-{
-    enginetest::Noise noise (seed);
-    Frames in ((size_t)numSamples, {0.0, 0.0});
-    in[0] = {1.0, -0.5};
-
-    for (int n = 1000; n < std::min (numSamples, 2000); ++n)
-        in[(size_t)n] = {noise.next(), noise.next()};
-
-    return in;
-}
-
-Frames noiseFrames (int numSamples, uint32_t seed, bool isMono)
-{
-    enginetest::Noise noise (seed);
-    Frames in ((size_t)numSamples);
-    for (auto& frame : in)
-    {
-        frame[0] = noise.next();
-        frame[1] = isMono ? frame[0] : noise.next();
-    }
-    return in;
-}
-
 // The chorus written out from its description, sharing no code with the
 // engine: ramps, coupled sines, stereo lines with linear interpolation,
 // allpass diffusers, the voice sum and the mix.
 namespace reference
 {
-struct Ramp
-{
-    double current, target, step, fs;
-
-    void setTarget (double value, double ms)
-    {
-        target = value;
-        if (ms > 0.0)
-            step = (value - current) / (ms * 0.001 * fs);
-        else
-            current = value;
-    }
-
-    double next()
-    {
-        const double value = current;
-        if (current != target)
-        {
-            const double c = current + step;
-            current = step > 0.0 ? std::fmin (c, target) : std::fmax (c, target);
-        }
-        return value;
-    }
-};
-
-struct Sine
-{
-    explicit Sine (double rate)
-        : fs (rate) {}
-
-    double fs;
-    Ramp increment{0.0, 0.0, 0.0, fs};
-    Ramp cosPhase[2] = {{1.0, 1.0, 0.0, fs}, {1.0, 1.0, 0.0, fs}};
-    Ramp sinPhase[2] = {{0.0, 0.0, 0.0, fs}, {0.0, 0.0, 0.0, fs}};
-    double s = 0.0, c = 1.0;
-
-    void setPhase (int channel, double degrees, double ms)
-    {
-        const double r = degrees * 0.017453292519943295;
-        cosPhase[channel].setTarget (std::cos (r), ms);
-        sinPhase[channel].setTarget (std::sin (r), ms);
-    }
-
-    std::array<double, 2> next()
-    {
-        const double inc = increment.next();
-        const double cos0 = cosPhase[0].next(), cos1 = cosPhase[1].next();
-        const double sin0 = sinPhase[0].next(), sin1 = sinPhase[1].next();
-        s = c * inc + s;
-        c = c - inc * s;
-        return {0.5 * (s * cos0 + c * sin0) + 0.5, 0.5 * (s * cos1 + c * sin1) + 0.5};
-    }
-};
-
-struct Line
-{
-    Line (double fs, double ms)
-        : size ((int)(std::ceil (ms * 0.001 * fs) + 1.0))
-    {
-        for (auto& b : buffer)
-            b.assign ((size_t)size, 0.0);
-    }
-
-    int size;
-    std::vector<double> buffer[2];
-    int writeIndex = 0;
-
-    std::array<double, 2> process (const std::array<double, 2>& x, const std::array<double, 2>& d)
-    {
-        std::array<double, 2> y{};
-        for (size_t ch = 0; ch < 2; ++ch)
-        {
-            buffer[ch][(size_t)writeIndex] = x[ch];
-            const int i = (int)d[ch];
-            const int j = (size + writeIndex - i) % size;
-            const double a = buffer[ch][(size_t)j];
-            const double b = buffer[ch][(size_t)((size + j - 1) % size)];
-            y[ch] = (b - a) * (d[ch] - i) + a;
-        }
-        writeIndex = (writeIndex + 1) % size;
-        return y;
-    }
-};
+using Ramp = refmodel::RampModel;
+using Sine = refmodel::CoupledSineModel;
+using Line = refmodel::StereoLineModel;
 
 struct Ensemble
 {
@@ -158,7 +56,7 @@ struct Ensemble
         }
 
         double fs;
-        Ramp depth{0.0, 0.0, 0.0, fs};
+        Ramp depth{fs, 0.0};
         Line line;
         Sine lfo;
         double omega;
@@ -191,8 +89,8 @@ struct Ensemble
 
         double fs;
         Sine lfo;
-        Ramp depth{0.1, 0.1, 0.0, fs};
-        Ramp offset{0.9, 0.9, 0.0, fs};
+        Ramp depth{fs, 0.1};
+        Ramp offset{fs, 0.9};
     };
 
     struct Allpass
@@ -205,8 +103,8 @@ struct Ensemble
 
         double fs;
         Line line;
-        Ramp delay{0.0, 0.0, 0.0, fs};
-        Ramp gain{0.5, 0.5, 0.0, fs};
+        Ramp delay{fs, 0.0};
+        Ramp gain{fs, 0.5};
         std::array<double, 2> state{0.0, 0.0};
 
         std::array<double, 2> process (const std::array<double, 2>& x)
@@ -232,8 +130,8 @@ struct Ensemble
     std::array<Voice, 4> voices;
     std::array<Gain, 4> gains;
     std::array<Allpass, 4> allpasses;
-    Ramp dry{0.0, 0.0, 0.0, fs};
-    Ramp wet{0.0, 0.0, 0.0, fs};
+    Ramp dry{fs, 0.0};
+    Ramp wet{fs, 0.0};
 
     void setWetDry (double w, double d)
     {
@@ -295,62 +193,20 @@ void apply (Engine& engine, const Settings& s)
 constexpr int sampleBySample = 1;
 constexpr int oneBlock = 1 << 24;
 
-// Runs `in` through the engine in blocks of `blockSize` samples, each as
-// 16-sample chunks and then single samples, the way the chain splits a host
-// block; a block size of 1 uses the sample form only. `first` is applied
-// before sample 0 and `second` before sample `changeAt` (a chunk start).
+// Renders `in` as the chain splits a host block of `blockSize` samples
+// (1: the sample form only), with `first` applied before sample 0 and
+// `second` before sample `changeAt` (a chunk start) where given.
 Frames render (EnsembleEngine& engine, const Frames& in, const Settings* first, const Settings* second, int changeAt, int blockSize)
 {
-    Frames out (in.size());
-    const int numSamples = (int)in.size();
-    int n = 0;
-
-    while (n < numSamples)
+    auto atSample = [&] (int n)
     {
-        const int blockEnd = std::min (numSamples, n + blockSize);
+        if (n == 0 && first != nullptr)
+            apply (engine, *first);
+        if (n == changeAt && second != nullptr)
+            apply (engine, *second);
+    };
 
-        while (n < blockEnd)
-        {
-            if (n == 0 && first != nullptr)
-                apply (engine, *first);
-            if (n == changeAt && second != nullptr)
-                apply (engine, *second);
-
-            if (n + 16 <= blockEnd)
-            {
-                double x[2][16], y[2][16];
-                for (int k = 0; k < 16; ++k)
-                    for (int c = 0; c < 2; ++c)
-                        x[c][k] = in[(size_t)(n + k)][(size_t)c];
-
-                engine.processChunk (x, y);
-
-                for (int k = 0; k < 16; ++k)
-                    for (int c = 0; c < 2; ++c)
-                        out[(size_t)(n + k)][(size_t)c] = y[c][k];
-
-                n += 16;
-            }
-            else
-            {
-                double y[2];
-                engine.processSample (in[(size_t)n].data(), y);
-                out[(size_t)n] = {y[0], y[1]};
-                ++n;
-            }
-        }
-    }
-
-    return out;
-}
-
-void expectBitIdentical (const Frames& actual, const Frames& expected)
-{
-    ASSERT_EQ (actual.size(), expected.size());
-    for (size_t n = 0; n < actual.size(); ++n)
-        for (size_t c = 0; c < 2; ++c)
-            ASSERT_EQ (bitsOf (actual[n][c]), bitsOf (expected[n][c]))
-                << "sample " << n << " channel " << c << ": " << actual[n][c] << " vs " << expected[n][c];
+    return enginetest::renderInBlocks (engine, in, blockSize, atSample);
 }
 } // namespace
 
@@ -469,12 +325,7 @@ TEST (EnsembleEngine, ChunkFormMatchesSampleForm)
                 apply (e, {0.2, 0.98, 15.0, 170.0});
         };
 
-        enginetest::expectChunkMatchesSamples (
-            bySample, byChunk, 500, 31, control,
-            [] (EnsembleEngine& e, const double* in, double* out)
-            { e.processSample (in, out); },
-            [] (EnsembleEngine& e, const double (*in)[16], double (*out)[16])
-            { e.processChunk (in, out); });
+        enginetest::expectChunkMatchesSamples (bySample, byChunk, 500, 31, control);
 
         // Blocks of 37 samples, each 32 + 5, against single samples while the glides move.
         EnsembleEngine split (fs), single (fs);

@@ -1,6 +1,7 @@
 #include "engine/SlapbackEngine.h"
 
 #include "EngineTestSupport.h"
+#include "ReferenceModels.h"
 
 #include <cmath>
 #include <limits>
@@ -298,12 +299,7 @@ TEST (SlapbackEngine, ChunkFormMatchesSampleForm)
             }
         };
 
-        enginetest::expectChunkMatchesSamples (
-            a, b, 1100, 7103, control,
-            [] (SlapbackEngine& e, const double in[2], double out[2])
-            { e.processSample (in, out); },
-            [] (SlapbackEngine& e, const double in[2][16], double out[2][16])
-            { e.processChunk (in, out); });
+        enginetest::expectChunkMatchesSamples (a, b, 1100, 7103, control);
     }
 }
 
@@ -311,54 +307,8 @@ TEST (SlapbackEngine, ChunkFormMatchesSampleForm)
 
 namespace
 {
-// A linear ramp: a sample uses the value before the advance, which lands
-// on the target and stays.
-struct RampModel
-{
-    double fs;
-    double current = 0.0, target = 0.0, step = 0.0;
-
-    void setTarget (double value, double ms)
-    {
-        target = value;
-        if (ms > 0.0)
-            step = (value - current) / (ms * 0.001 * fs);
-        else
-            current = value;
-    }
-
-    double next()
-    {
-        const double value = current;
-        if (current != target)
-        {
-            const double c = current + step;
-            current = step > 0.0 ? std::fmin (c, target) : std::fmax (c, target);
-        }
-        return value;
-    }
-};
-
-// A delay read on the whole history: linear from i back toward i + 1 back.
-struct HistoryModel
-{
-    std::vector<double> x;
-
-    double writeAndRead (double value, double d)
-    {
-        x.push_back (value);
-        const long i = (long)d;
-        const double a = at (i);
-        const double b = at (i + 1);
-        return (b - a) * (d - (double)i) + a;
-    }
-
-    double at (long back) const
-    {
-        const long index = (long)x.size() - 1 - back;
-        return index >= 0 ? x[(size_t)index] : 0.0;
-    }
-};
+using refmodel::HistoryModel;
+using refmodel::RampModel;
 
 // The echo written straight from its formulas, for in-range arguments.
 struct SlapbackModel
@@ -459,33 +409,13 @@ TEST (SlapbackEngine, RenderMatchesTheFormulasBitForBit)
 
         push (37.3, firstMode, 0.7 * 0.8 * 0.8);
 
-        for (int start = 0; start < length; start += 16)
+        auto changes = [&] (int start)
         {
             if (start == changeAt)
                 push (112.45, secondMode, 0.7);
+        };
 
-            double chunk[2][16];
-            for (int n = 0; n < 16; ++n)
-            {
-                chunk[0][n] = input[0][(size_t)(start + n)];
-                chunk[1][n] = input[1][(size_t)(start + n)];
-            }
-            byChunk.processChunk (chunk, chunk);
-
-            for (int n = 0; n < 16; ++n)
-            {
-                const double x[2] = {input[0][(size_t)(start + n)], input[1][(size_t)(start + n)]};
-                double expected[2], actual[2];
-                model.step (x, expected);
-                bySample.processSample (x, actual);
-
-                for (int c = 0; c < 2; ++c)
-                {
-                    ASSERT_EQ (bitsOf (actual[c]), bitsOf (expected[c])) << "sample form, sample " << start + n << " channel " << c;
-                    ASSERT_EQ (bitsOf (chunk[c][n]), bitsOf (expected[c])) << "chunk form, sample " << start + n << " channel " << c;
-                }
-            }
-        }
+        enginetest::expectBothFormsMatchModel (model, bySample, byChunk, input, changes);
     }
 }
 
@@ -507,43 +437,20 @@ TEST (SlapbackEngine, WildArgumentsKeepTheOutputFinite)
         enginetest::Noise noise (seed);
         SlapbackEngine engine (fs);
 
-        const int numChunks = (int)(3.0 * fs / 16.0);
-        for (int chunk = 0; chunk < numChunks; ++chunk)
-        {
-            if (chunk % 37 == 0)
+        enginetest::runBothFormsInPlace (
+            engine, (int)(3.0 * fs / 16.0), noise,
+            [&] (int chunk, SlapbackEngine& e)
             {
-                const int k = chunk / 37;
-                const double v = values[(size_t)k % std::size (values)];
-                engine.setLevel (v);
-                engine.setDelayTime (k % 3 == 0 ? v : 30.0 + 270.0 * v);
-                engine.setSpreadMode (modes[(size_t)k % std::size (modes)]);
-            }
-
-            double block[2][16];
-            for (int n = 0; n < 16; ++n)
-            {
-                block[0][n] = noise.next();
-                block[1][n] = noise.next();
-            }
-
-            if (chunk % 2 == 0)
-            {
-                engine.processChunk (block, block);
-            }
-            else
-            {
-                for (int n = 0; n < 16; ++n)
+                if (chunk % 37 == 0)
                 {
-                    double x[2] = {block[0][n], block[1][n]};
-                    engine.processSample (x, x);
-                    block[0][n] = x[0];
-                    block[1][n] = x[1];
+                    const int k = chunk / 37;
+                    const double v = values[(size_t)k % std::size (values)];
+                    e.setLevel (v);
+                    e.setDelayTime (k % 3 == 0 ? v : 30.0 + 270.0 * v);
+                    e.setSpreadMode (modes[(size_t)k % std::size (modes)]);
                 }
-            }
-
-            for (int n = 0; n < 16; ++n)
-                for (int c = 0; c < 2; ++c)
-                    ASSERT_TRUE (std::isfinite (block[c][n])) << "chunk " << chunk << " sample " << n << " channel " << c;
-        }
+            },
+            [] (double value, int chunk, int n, int c)
+            { ASSERT_TRUE (std::isfinite (value)) << "chunk " << chunk << " sample " << n << " channel " << c; });
     }
 }

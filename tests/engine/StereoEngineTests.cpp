@@ -1,6 +1,7 @@
 #include "engine/StereoEngine.h"
 
 #include "EngineTestSupport.h"
+#include "ReferenceModels.h"
 
 #include <cmath>
 #include <limits>
@@ -24,33 +25,7 @@ StereoEngine settledStereo (double fs, double gain)
     return engine;
 }
 
-// A linear ramp: a sample uses the value before the advance, which lands
-// on the target and stays.
-struct RampModel
-{
-    double fs;
-    double current, target, step = 0.0;
-
-    RampModel (double rate, double value)
-        : fs (rate), current (value), target (value) {}
-
-    void setTarget (double value, double ms)
-    {
-        target = value;
-        if (ms > 0.0)
-            step = (value - current) / (ms * 0.001 * fs);
-        else
-            current = value;
-    }
-
-    double next()
-    {
-        const double value = current;
-        if (current != target)
-            current = step > 0.0 ? std::fmin (current + step, target) : std::fmax (current + step, target);
-        return value;
-    }
-};
+using refmodel::RampModel;
 
 // Mid plus a scaled, high-passed side, written out from the formulas: a
 // bilinear Butterworth high-pass in transposed direct form II whose
@@ -373,12 +348,7 @@ TEST (StereoEngine, ChunkFormMatchesSampleForm)
             }
         };
 
-        enginetest::expectChunkMatchesSamples (
-            a, b, 1200, 5104, control,
-            [] (StereoEngine& e, const double in[2], double out[2])
-            { e.processSample (in, out); },
-            [] (StereoEngine& e, const double in[2][16], double out[2][16])
-            { e.processChunk (in, out); });
+        enginetest::expectChunkMatchesSamples (a, b, 1200, 5104, control);
     }
 }
 
@@ -402,64 +372,25 @@ TEST (StereoEngine, OutputDoesNotDependOnHowTheBlockSplits)
     for (double& v : x)
         v = noise.next();
 
-    auto render = [&] (const std::vector<int>& pattern)
-    {
-        StereoEngine engine (44100.0);
-        std::vector<double> y (x.size());
-        int n = 0;
-
-        for (int r = 0; r < repeats; ++r)
+    enginetest::expectOutputIndependentOfSplit (
+        patterns, repeats, x, []
+        { return StereoEngine (44100.0); },
+        [] (int r, StereoEngine& e)
         {
             if (r == 0)
             {
-                engine.setSideGain (3.0);
-                engine.setMonoBass (200.0, 100.0);
+                e.setSideGain (3.0);
+                e.setMonoBass (200.0, 100.0);
             }
             else if (r == 40)
             {
-                engine.setMonoBass (40.0, 100.0);
+                e.setMonoBass (40.0, 100.0);
             }
             else if (r == 100)
             {
-                engine.setSideGain (0.7);
+                e.setSideGain (0.7);
             }
-
-            for (const int size : pattern)
-            {
-                if (size == 16)
-                {
-                    double in[2][16], out[2][16];
-                    for (int i = 0; i < 16; ++i)
-                        for (int c = 0; c < 2; ++c)
-                            in[c][i] = x[static_cast<size_t> (2 * (n + i) + c)];
-
-                    engine.processChunk (in, out);
-
-                    for (int i = 0; i < 16; ++i)
-                        for (int c = 0; c < 2; ++c)
-                            y[static_cast<size_t> (2 * (n + i) + c)] = out[c][i];
-                }
-                else
-                {
-                    for (int i = 0; i < size; ++i)
-                        engine.processSample (&x[static_cast<size_t> (2 * (n + i))], &y[static_cast<size_t> (2 * (n + i))]);
-                }
-
-                n += size;
-            }
-        }
-
-        return y;
-    };
-
-    const std::vector<double> expected = render (patterns[0]);
-
-    for (size_t p = 1; p < patterns.size(); ++p)
-    {
-        const std::vector<double> y = render (patterns[p]);
-        for (size_t i = 0; i < y.size(); ++i)
-            ASSERT_EQ (bitsOf (y[i]), bitsOf (expected[i])) << "pattern " << p << ", value " << i;
-    }
+        });
 }
 
 // ------------------------------------------------------------ reference
@@ -475,7 +406,8 @@ TEST (StereoEngine, RendersTheMidSideFormulasBitForBit)
         const int length = 9000;
         const std::vector<double> x = testSignal (length, 5106);
 
-        for (int n = 0; n < length; ++n)
+        // The same pushes to the engine and the model.
+        auto changes = [&] (int n)
         {
             if (n == 0)
             {
@@ -494,14 +426,9 @@ TEST (StereoEngine, RendersTheMidSideFormulasBitForBit)
                 engine.setSideGain (0.5);
                 model.gain.setTarget (0.5, 100.0);
             }
+        };
 
-            const double* in = &x[static_cast<size_t> (2 * n)];
-            double got[2], expected[2];
-            engine.processSample (in, got);
-            model.process (in, expected);
-            ASSERT_EQ (bitsOf (got[0]), bitsOf (expected[0])) << "sample " << n << ": " << got[0] << " vs " << expected[0];
-            ASSERT_EQ (bitsOf (got[1]), bitsOf (expected[1])) << "sample " << n << ": " << got[1] << " vs " << expected[1];
-        }
+        enginetest::expectSampleFormMatchesModel (engine, model, x, changes);
     }
 }
 

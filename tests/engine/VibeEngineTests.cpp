@@ -1,6 +1,7 @@
 #include "engine/VibeEngine.h"
 
 #include "EngineTestSupport.h"
+#include "ReferenceModels.h"
 
 #include <algorithm>
 #include <array>
@@ -9,11 +10,13 @@
 #include <vector>
 
 using enginetest::bitsOf;
+using enginetest::expectBitIdentical;
+using enginetest::Frames;
+using enginetest::impulseAndBurst;
+using enginetest::noiseFrames;
 
 namespace
 {
-using Frames = std::vector<std::array<double, 2>>;
-
 constexpr double twoPi = 6.28318530717958;
 
 double ratioOfCents (double cents)
@@ -42,76 +45,19 @@ void expectReadsInsideTheBuffer (double lowest, double highest, int size)
     EXPECT_LT (highest, (double)size);
 }
 
-// An impulse, then a seeded noise burst, then silence.
-Frames impulseAndBurst (int numSamples, uint32_t seed)
-{
-    enginetest::Noise noise (seed);
-    Frames in ((size_t)numSamples, {0.0, 0.0});
-    in[0] = {1.0, -0.5};
-
-    for (int n = 1000; n < std::min (numSamples, 2000); ++n)
-        in[(size_t)n] = {noise.next(), noise.next()};
-
-    return in;
-}
-
-Frames noiseFrames (int numSamples, uint32_t seed)
-{
-    enginetest::Noise noise (seed);
-    Frames in ((size_t)numSamples);
-    for (auto& frame : in)
-        frame = {noise.next(), noise.next()};
-    return in;
-}
-
 // The vibrato written out from its description, sharing no code with the
 // engine: ramps, coupled sine, stereo line with linear interpolation.
 namespace reference
 {
-struct Ramp
-{
-    double current, target, step, fs;
-
-    void setTarget (double value, double ms)
-    {
-        target = value;
-        if (ms > 0.0)
-            step = (value - current) / (ms * 0.001 * fs);
-        else
-            current = value;
-    }
-
-    double next()
-    {
-        const double value = current;
-        if (current != target)
-        {
-            const double c = current + step;
-            current = step > 0.0 ? std::fmin (c, target) : std::fmax (c, target);
-        }
-        return value;
-    }
-};
-
 struct Vibe
 {
     explicit Vibe (double rate)
-        : fs (rate), size (lineSize (rate))
-    {
-        for (auto& b : buffer)
-            b.assign ((size_t)size, 0.0);
-    }
+        : fs (rate), line (rate, maxDelayMs()), lfo (rate) {}
 
     double fs;
-    int size;
-    std::vector<double> buffer[2];
-    int writeIndex = 0;
-
-    Ramp depth{0.0, 0.0, 0.0, fs};
-    Ramp increment{0.0, 0.0, 0.0, fs};
-    Ramp cosPhase[2] = {{1.0, 1.0, 0.0, fs}, {1.0, 1.0, 0.0, fs}};
-    Ramp sinPhase[2] = {{0.0, 0.0, 0.0, fs}, {0.0, 0.0, 0.0, fs}};
-    double s = 0.0, c = 1.0;
+    refmodel::StereoLineModel line;
+    refmodel::CoupledSineModel lfo;
+    refmodel::RampModel depth{fs, 0.0};
     double ratio = 0.0;
     double omega = 0.05 * twoPi;
 
@@ -131,41 +77,18 @@ struct Vibe
 
     void setRate (double hz)
     {
-        increment.setTarget (hz * (6.28318530717958 / fs), 100.0);
+        lfo.increment.setTarget (hz * (6.28318530717958 / fs), 100.0);
         omega = hz * twoPi;
         updateDepth();
     }
 
-    void setSpread (double degrees)
-    {
-        const double r = degrees * 0.017453292519943295;
-        cosPhase[1].setTarget (std::cos (r), 100.0);
-        sinPhase[1].setTarget (std::sin (r), 100.0);
-    }
+    void setSpread (double degrees) { lfo.setPhase (1, degrees, 100.0); }
 
     std::array<double, 2> process (const std::array<double, 2>& x)
     {
         const double dep = depth.next();
-        const double inc = increment.next();
-        const double cos0 = cosPhase[0].next(), cos1 = cosPhase[1].next();
-        const double sin0 = sinPhase[0].next(), sin1 = sinPhase[1].next();
-        s = c * inc + s;
-        c = c - inc * s;
-        const double lfo[2] = {0.5 * (s * cos0 + c * sin0) + 0.5, 0.5 * (s * cos1 + c * sin1) + 0.5};
-
-        std::array<double, 2> y{};
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const double d = dep * lfo[ch];
-            buffer[ch][(size_t)writeIndex] = x[(size_t)ch];
-            const int i = (int)d;
-            const int j = (size + writeIndex - i) % size;
-            const double a = buffer[ch][(size_t)j];
-            const double b = buffer[ch][(size_t)((size + j - 1) % size)];
-            y[(size_t)ch] = (b - a) * (d - i) + a;
-        }
-        writeIndex = (writeIndex + 1) % size;
-        return y;
+        const auto l = lfo.next();
+        return line.process (x, {dep * l[0], dep * l[1]});
     }
 };
 } // namespace reference
@@ -178,10 +101,9 @@ struct Settings
 constexpr int sampleBySample = 1;
 constexpr int oneBlock = 1 << 24;
 
-// Runs `in` through the engine in blocks of `blockSize` samples, each as
-// 16-sample chunks and then single samples, the way the chain splits a host
-// block; a block size of 1 uses the sample form only. `first` is applied
-// before sample 0 and `second` before sample `changeAt` (a chunk start).
+// Renders `in` as the chain splits a host block of `blockSize` samples
+// (1: the sample form only), with `first` applied before sample 0 and
+// `second` before sample `changeAt` (a chunk start).
 template <typename Engine>
 Frames render (Engine& engine, const Frames& in, Settings first, Settings second, int changeAt, int blockSize)
 {
@@ -192,47 +114,15 @@ Frames render (Engine& engine, const Frames& in, Settings first, Settings second
         engine.setSpread (s.spread);
     };
 
-    Frames out (in.size());
-    const int numSamples = (int)in.size();
-    int n = 0;
-
-    while (n < numSamples)
+    auto atSample = [&] (int n)
     {
-        const int blockEnd = std::min (numSamples, n + blockSize);
+        if (n == 0)
+            apply (first);
+        if (n == changeAt)
+            apply (second);
+    };
 
-        while (n < blockEnd)
-        {
-            if (n == 0)
-                apply (first);
-            if (n == changeAt)
-                apply (second);
-
-            if (n + 16 <= blockEnd)
-            {
-                double x[2][16], y[2][16];
-                for (int k = 0; k < 16; ++k)
-                    for (int c = 0; c < 2; ++c)
-                        x[c][k] = in[(size_t)(n + k)][(size_t)c];
-
-                engine.processChunk (x, y);
-
-                for (int k = 0; k < 16; ++k)
-                    for (int c = 0; c < 2; ++c)
-                        out[(size_t)(n + k)][(size_t)c] = y[c][k];
-
-                n += 16;
-            }
-            else
-            {
-                double y[2];
-                engine.processSample (in[(size_t)n].data(), y);
-                out[(size_t)n] = {y[0], y[1]};
-                ++n;
-            }
-        }
-    }
-
-    return out;
+    return enginetest::renderInBlocks (engine, in, blockSize, atSample);
 }
 
 // Feeds 0, 1, 2, ... (exact in double) to both channels. A linear signal
@@ -436,12 +326,7 @@ TEST (VibeEngine, ResetClearsTheLineAndLandsEveryGlide)
         fresh.reset();
 
         const Frames in = impulseAndBurst (20000, 6);
-        const Frames a = render (used, in, settings, settings, -1, sampleBySample);
-        const Frames b = render (fresh, in, settings, settings, -1, sampleBySample);
-
-        for (size_t n = 0; n < in.size(); ++n)
-            for (size_t c = 0; c < 2; ++c)
-                ASSERT_EQ (bitsOf (a[n][c]), bitsOf (b[n][c])) << "sample " << n << " channel " << c;
+        expectBitIdentical (render (used, in, settings, settings, -1, sampleBySample), render (fresh, in, settings, settings, -1, sampleBySample));
     }
 }
 
@@ -473,22 +358,13 @@ TEST (VibeEngine, ChunkFormMatchesSampleForm)
             }
         };
 
-        enginetest::expectChunkMatchesSamples (
-            bySample, byChunk, 500, 23, control,
-            [] (VibeEngine& e, const double* in, double* out)
-            { e.processSample (in, out); },
-            [] (VibeEngine& e, const double (*in)[16], double (*out)[16])
-            { e.processChunk (in, out); });
+        enginetest::expectChunkMatchesSamples (bySample, byChunk, 500, 23, control);
 
         // Blocks of 37 samples, each 32 + 5, against single samples while the glides move.
         VibeEngine split (fs), single (fs);
         const Frames in = noiseFrames (37 * 40, 24);
         const Settings s{ratioOfCents (45.0), 7.0, 150.0};
-        const Frames a = render (split, in, s, s, -1, 37);
-        const Frames b = render (single, in, s, s, -1, sampleBySample);
-        for (size_t n = 0; n < in.size(); ++n)
-            for (size_t c = 0; c < 2; ++c)
-                ASSERT_EQ (bitsOf (a[n][c]), bitsOf (b[n][c])) << "sample " << n << " channel " << c;
+        expectBitIdentical (render (split, in, s, s, -1, 37), render (single, in, s, s, -1, sampleBySample));
     }
 }
 
@@ -528,12 +404,7 @@ TEST (VibeEngine, RenderMatchesTheFormulasBitForBit)
         {
             SCOPED_TRACE (testing::Message() << "fs " << row.fs << ", blocks of " << blockSize);
             VibeEngine vibe (row.fs);
-            const Frames actual = render (vibe, in, row.first, row.second, changeAt, blockSize);
-
-            for (size_t n = 0; n < in.size(); ++n)
-                for (size_t c = 0; c < 2; ++c)
-                    ASSERT_EQ (bitsOf (actual[n][c]), bitsOf (expected[n][c]))
-                        << "sample " << n << " channel " << c << ": " << actual[n][c] << " vs " << expected[n][c];
+            expectBitIdentical (render (vibe, in, row.first, row.second, changeAt, blockSize), expected);
         }
     }
 }
