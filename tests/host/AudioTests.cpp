@@ -3,6 +3,7 @@
 #include "tools/hostkit/BusLayoutProbe.h"
 #include "tools/hostkit/OfflineRender.h"
 
+#include <cmath>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -30,7 +31,11 @@ const Settings modulesOff{
 const Settings masterBypassOn{{"Master Bypass", 1.0f}};
 constexpr int bypassFadeSamples = 441;
 
-// Controls glide for 100 ms (4800 samples here) after they are set.
+// "Master Mix" at 0: the dry signal, whatever the modules do.
+const Settings mixAtZero{{"Master Mix", 0.0f}, {"Master Gain", 1.0f}};
+
+// Master gain and mix glide for 10 ms (480 samples here) from their start.
+constexpr int smootherSamples = 480;
 constexpr int glideSamples = 4800;
 
 // One rendering through the loaded plug-in: the layout, the parameters set
@@ -55,17 +60,17 @@ void PrintTo (const AudioCase& c, std::ostream* out)
     *out << c.label;
 }
 
-// 0.0 dB is 0.71 on the gain control, a hair under unity, hence the
-// tolerance of the modules-off rows; they are compared once the switches
-// have settled.
+// Every row is bit for bit once the master smoothers have arrived.
 const AudioCase audioCases[] = {
     {"BypassedStereoPassesThrough", 2, 2, masterBypassOn, 2000, 512, {0, 1}, bypassFadeSamples, 0.0f},
     {"BypassedMonoPassesThrough", 1, 1, masterBypassOn, 2000, 512, {0}, bypassFadeSamples, 0.0f},
     {"BypassedMonoToStereoPassesLeft", 1, 2, masterBypassOn, 2000, 512, {0, unchecked}, bypassFadeSamples, 0.0f},
     {"BypassedStereoInOddBlocks", 2, 2, masterBypassOn, 1500, 37, {0, 1}, bypassFadeSamples, 0.0f},
-    {"ModulesOffStereoPassesThrough", 2, 2, modulesOff, 2 * glideSamples, 512, {0, 1}, glideSamples, 1.0e-5f},
-    {"ModulesOffMonoPassesThrough", 1, 1, modulesOff, 2 * glideSamples, 512, {0}, glideSamples, 1.0e-5f},
-    {"ModulesOffStereoInSingleSamples", 2, 2, modulesOff, glideSamples + 100, 1, {0, 1}, glideSamples, 1.0e-5f},
+    {"ModulesOffStereoPassesThrough", 2, 2, modulesOff, 2 * glideSamples, 512, {0, 1}, smootherSamples, 0.0f},
+    {"ModulesOffMonoPassesThrough", 1, 1, modulesOff, 2 * glideSamples, 512, {0}, smootherSamples, 0.0f},
+    {"ModulesOffStereoInSingleSamples", 2, 2, modulesOff, glideSamples + 100, 1, {0, 1}, smootherSamples, 0.0f},
+    {"MixAtZeroGivesTheDrySignal", 2, 2, mixAtZero, 2 * glideSamples, 512, {0, 1}, smootherSamples, 0.0f},
+    {"MixAtZeroMonoToStereo", 1, 2, mixAtZero, 2 * glideSamples, 256, {0, 0}, smootherSamples, 0.0f},
 };
 
 constexpr juce::int64 noiseSeed = 20240611;
@@ -126,6 +131,37 @@ TEST_P (AudioTest, RendersAsExpected)
         }
     }
 }
+
+// With the initial parameters every module is on: a few seconds of test
+// signal come out finite, not silent and changed.
+class InitialSoundTest : public PluginFixture, public testing::WithParamInterface<BuiltPlugin>
+{
+protected:
+    void SetUp() override { load (GetParam()); }
+};
+
+TEST_P (InitialSoundTest, EveryModuleOnChangesTheSignal)
+{
+    ASSERT_TRUE (hostkit::applyBusLayout (instance(), 2, 2));
+    const auto input = noise (2, 3 * 48000);
+    const auto output = hostkit::renderOffline (instance(), input, sampleRate, 512);
+
+    float difference = 0.0f;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (output.getSample (channel, i))) << channel << ":" << i;
+            difference = juce::jmax (difference, std::abs (output.getSample (channel, i) - input.getSample (channel, i)));
+        }
+
+    EXPECT_GT (output.getRMSLevel (0, 48000, 48000), 0.01f);
+    EXPECT_GT (output.getRMSLevel (1, 48000, 48000), 0.01f);
+    EXPECT_GT (difference, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Built, InitialSoundTest, testing::ValuesIn (builtPlugins),
+                          [] (const testing::TestParamInfo<BuiltPlugin>& p) { return std::string (p.param.label); });
 
 INSTANTIATE_TEST_SUITE_P (Built, AudioTest,
                           testing::Combine (testing::ValuesIn (builtPlugins), testing::ValuesIn (audioCases)),
