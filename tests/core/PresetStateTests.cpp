@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -19,7 +20,7 @@ protected:
     {
         previousHome = std::getenv ("HOME");
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("halcyra-preset-test", "", false);
+                   .getNonexistentChildFile ("halcyra-preset-test-" + juce::String (getpid()), "", false);
         ASSERT_TRUE (home.createDirectory().wasOk());
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }

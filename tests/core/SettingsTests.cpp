@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,7 +23,7 @@ protected:
     {
         previousHome = std::getenv ("HOME");
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("halcyra-settings-test", "", false);
+                   .getNonexistentChildFile ("halcyra-settings-test-" + juce::String (getpid()), "", false);
         ASSERT_TRUE (home.createDirectory().wasOk());
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -20,7 +21,7 @@ class DisplayEnvironment final : public testing::Environment
 public:
     void SetUp() override
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-display-home", "", false);
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-display-home-" + juce::String (getpid()), "", false);
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         XSetErrorHandler (logXError);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -22,7 +23,7 @@ public:
             previousHome = previous;
 
         home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("halcyra-host-tests-home", "", false);
+                   .getNonexistentChildFile ("halcyra-host-tests-home-" + juce::String (getpid()), "", false);
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         unsetenv ("XDG_CONFIG_HOME");
