@@ -32,6 +32,12 @@ else()
     # Alone, so the dummy engine's real-time thread is not starved by
     # other tests running at the same time.
     set_tests_properties(daw_ardour PROPERTIES LABELS "daw" TIMEOUT 600 RUN_SERIAL TRUE)
+
+    # Session saved by one Ardour process and loaded by a second: parameters
+    # and the module order come back.
+    add_test(NAME daw_ardour_state
+        COMMAND bash "${CMAKE_CURRENT_SOURCE_DIR}/daw/state-round-trip.sh" "${halcyra_built_vst3}")
+    set_tests_properties(daw_ardour_state PROPERTIES LABELS "daw" TIMEOUT 420 RUN_SERIAL TRUE)
 endif()
 
 # halcyra-render as README.md and later tests use it: what it prints, and
