@@ -41,12 +41,13 @@ void HalcyraProcessor::driveControl (int parameterIndex, float value) noexcept
         return;
     }
 
-    pendingControls.post (parameterIndex, value);
+    pendingControls.post (parameterIndex);
 }
 
 void HalcyraProcessor::applyPendingControls() noexcept
 {
-    pendingControls.take ([this] (int index, float value) { applyControl (index, value); });
+    pendingControls.take ([this] (int index)
+                          { applyControl (index, parameters[static_cast<size_t> (index)]->getValue()); });
 }
 
 void HalcyraProcessor::applyControl (int parameterIndex, float v) noexcept

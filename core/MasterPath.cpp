@@ -27,8 +27,11 @@ void HalcyraProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     gainSmoother.reset (fs);
     mixSmoother.reset (fs);
 
+    // Every value again for the rebuilt engines. The values are not stored
+    // anew: a host setting a parameter meanwhile must not be overwritten
+    // with the value read a moment before.
     for (auto* parameter : parameters)
-        parameter->setValue (parameter->getValue());
+        driveControl (parameter->getTableIndex(), parameter->getValue());
 
     // The host never processes during prepare, so the engines can take the
     // pushed values here rather than at the first block.
