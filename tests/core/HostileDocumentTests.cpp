@@ -324,4 +324,58 @@ TEST_F (HostileDocuments, LargeFilesLoadOrAreRefused)
         }
     }
 }
+
+// Every character of the longest accepted texts is written back as the
+// widest numeric reference.
+juce::String widest (int length)
+{
+    return juce::String::repeatedString (juce::String::charToString (0x10ffff), length);
+}
+
+TEST_F (HostileDocuments, AnAcceptedStateAlwaysLoadsBack)
+{
+    const auto longestPath = HalcyraProcessor::maxPresetPathLength;
+    const auto longestLocks = HalcyraProcessor::maxLockTextLength;
+
+    const struct
+    {
+        const char* name;
+        juce::String preset;
+        juce::String locks;
+        bool keepsPreset;
+        bool keepsLocks;
+    } rows[] = {
+        {"400 kB of non-ASCII text in the path", juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 200000), "Vibe Rate", false, true},
+        {"300 kB of tabs in the path", juce::String::repeatedString ("\t", 300000), "Vibe Rate", false, true},
+        {"the longest texts, all of the widest characters", widest (longestPath), widest (longestLocks), true, true},
+        {"each text one character too long", widest (longestPath + 1), widest (longestLocks + 1), false, false},
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto text = "<Halcyra_SETTINGS VibeDepth=\"0.25\" Preset=\"" + row.preset + "\" ParameterLock=\"" + row.locks + "\" RandomLock=\"" + row.locks + "\"/>";
+        const auto block = stateBlock (text.toStdString());
+
+        HalcyraProcessor first;
+        first.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        EXPECT_FLOAT_EQ (first.parameters[vibeDepth]->getValue(), 0.25f);
+        EXPECT_EQ (first.currentPresetPath, row.keepsPreset ? row.preset : juce::String());
+        EXPECT_EQ (first.parameterLockText, row.keepsLocks ? row.locks : juce::String());
+        EXPECT_EQ (first.randomLockText, first.parameterLockText);
+
+        // What it saves loads into the next session as it was.
+        const auto saved = stateOf (first);
+        EXPECT_LE (saved.getSize(), sizeLimit + 9);
+
+        HalcyraProcessor second;
+        second.parameters[vibeDepth]->setValue (0.6f);
+        second.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        EXPECT_FLOAT_EQ (second.parameters[vibeDepth]->getValue(), 0.25f);
+        EXPECT_EQ (second.currentPresetPath, first.currentPresetPath);
+        EXPECT_EQ (second.parameterLocks, first.parameterLocks);
+        EXPECT_EQ (second.randomLocks, first.randomLocks);
+        EXPECT_EQ (stateOf (second), saved);
+    }
+}
 } // namespace
