@@ -1,5 +1,6 @@
 #include "core/HalcyraProcessor.h"
 #include "core/PluginSettings.h"
+#include "core/XmlFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,18 +22,19 @@ enum class Shape
 std::string hostileDocument (const std::string& tag, Shape shape, size_t size)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + tag;
+    const auto isAtBound = size == 0;
 
     if (shape == Shape::manyChildren)
     {
         text += ">";
 
-        while (text.size() + 7 + tag.size() <= size)
+        for (int i = 1; isAtBound ? i < verdel::maxXmlElements : text.size() + 7 + tag.size() <= size; ++i)
             text += "<a/>";
 
         return text + "</" + tag + ">";
     }
 
-    for (int i = 0; text.size() + 16 <= size; ++i)
+    for (int i = 0; isAtBound ? i < verdel::maxXmlAttributes : text.size() + 16 <= size; ++i)
         text += " a" + std::to_string (i) + "=\"\"";
 
     return text + "/>";
@@ -127,7 +129,7 @@ void companySettings (benchmark::State& state)
 // {KiB, 0 = many children or 1 = many attributes}
 void hostileShapes (benchmark::internal::Benchmark* b)
 {
-    for (const auto kib : {64, 256, 1024})
+    for (const auto kib : {0, 64, 256, 1024})
         for (const auto shape : {0, 1})
             b->Args ({kib, shape});
 

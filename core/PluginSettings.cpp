@@ -179,7 +179,8 @@ std::unique_ptr<juce::XmlElement> copyWithSortedAttributes (const juce::XmlEleme
     std::sort (attributes.begin(), attributes.end(), [] (const auto& a, const auto& b)
                { return a.first.compareIgnoreCase (b.first) < 0; });
 
-    // The names are distinct, so each setAttribute appends.
+    // The names are distinct, so each setAttribute appends (after a walk to
+    // the end that the reader's attribute bound keeps short).
     auto sorted = std::make_unique<juce::XmlElement> (element.getTagName());
 
     for (const auto& [name, value] : attributes)

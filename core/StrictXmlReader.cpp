@@ -295,9 +295,9 @@ private:
 
     using Attributes = std::vector<std::pair<juce::String, juce::String>>;
 
-    // Reads the attributes up to the end of the start tag; true when that
-    // closed the element ("/>"). A repeated name keeps its first place and
-    // takes the last value.
+    // Reads the attributes up to the end of the start tag; isEmpty tells
+    // whether that closed the element ("/>"). A repeated name keeps its first
+    // place and takes the last value.
     bool readAttributes (Attributes& attributes, bool& isEmpty)
     {
         std::unordered_map<juce::String, size_t> places;
