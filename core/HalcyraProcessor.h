@@ -38,6 +38,18 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // setStateInformation, telling whether the block was a state and was
+    // applied; false when it changed nothing.
+    bool restoreState (const void* data, int sizeInBytes);
+
+    // The state's texts are saved back as they came, and the writer turns a
+    // character into up to ten bytes ("&#1114111;"). Texts within these
+    // lengths (a path as long as any system allows; every parameter's name
+    // many times over) keep any saved chunk loadable; a longer one counts as
+    // missing.
+    static constexpr int maxPresetPathLength = 32767;
+    static constexpr int maxLockTextLength = 4096;
+
     // Called by FloatParameter::setValue on whatever thread sets the value.
     void driveControl (int parameterIndex, float value) noexcept;
 

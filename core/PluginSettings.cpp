@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace verdel
 {
@@ -159,18 +161,30 @@ juce::XmlElement& PluginSettings::globalDocument()
 
 std::unique_ptr<juce::XmlElement> copyWithSortedAttributes (const juce::XmlElement& element)
 {
-    juce::StringArray names;
+    // JUCE finds an attribute by index or by name by walking the list from
+    // its start, so the attributes are taken off the front of a copy instead.
+    juce::XmlElement rest (element);
+    rest.deleteAllChildElements();
 
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        names.add (element.getAttributeName (i));
+    std::vector<std::pair<juce::String, juce::String>> attributes;
+    const auto count = rest.getNumAttributes();
+    attributes.reserve (static_cast<size_t> (count));
 
-    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b)
-               { return a.compareIgnoreCase (b) < 0; });
+    for (int i = 0; i < count; ++i)
+    {
+        attributes.emplace_back (rest.getAttributeName (0), rest.getAttributeValue (0));
+        rest.removeAttribute (attributes.back().first);
+    }
 
+    std::sort (attributes.begin(), attributes.end(), [] (const auto& a, const auto& b)
+               { return a.first.compareIgnoreCase (b.first) < 0; });
+
+    // The names are distinct, so each setAttribute appends (after a walk to
+    // the end that the reader's attribute bound keeps short).
     auto sorted = std::make_unique<juce::XmlElement> (element.getTagName());
 
-    for (const auto& name : names)
-        sorted->setAttribute (name, element.getStringAttribute (name));
+    for (const auto& [name, value] : attributes)
+        sorted->setAttribute (name, value);
 
     return sorted;
 }

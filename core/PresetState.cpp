@@ -61,6 +61,13 @@ int leadingModuleCode (const juce::String& text) noexcept
     return isNegative ? -value : value;
 }
 
+// The attribute's text, or empty when it is missing or too long to save back.
+juce::String boundedText (const juce::XmlElement& xml, const char* name, int maxLength)
+{
+    const auto& text = xml.getStringAttribute (name);
+    return text.length() <= maxLength ? text : juce::String();
+}
+
 juce::StringArray lockNames (const juce::String& text)
 {
     juce::StringArray names;
@@ -191,35 +198,45 @@ void HalcyraProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void HalcyraProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool HalcyraProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    // Each text written at its longest, as numeric references, with room for
+    // the rest of the element.
+    static_assert (10 * (static_cast<juce::int64> (maxPresetPathLength) + 2 * maxLockTextLength) + 16384 < verdel::maxXmlInputBytes);
+
     if (data == nullptr || sizeInBytes <= 8)
-        return;
+        return false;
 
     const auto* bytes = static_cast<const char*> (data);
 
     if (juce::ByteOrder::littleEndianInt (bytes) != xmlBlockMagic)
-        return;
+        return false;
 
     const auto textLength = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt (bytes + 4));
 
     if (textLength <= 0)
-        return;
+        return false;
 
     const auto available = static_cast<juce::int64> (sizeInBytes) - 8;
     const auto length = juce::jmin (textLength, available);
 
     if (length > static_cast<juce::int64> (verdel::maxXmlInputBytes))
-        return;
+        return false;
 
     const auto xml = verdel::parseXmlText (juce::String::fromUTF8 (bytes + 8, static_cast<int> (length)));
 
     if (xml == nullptr)
-        return;
+        return false;
 
-    currentPresetPath = xml->getStringAttribute ("Preset");
-    parameterLockText = xml->getStringAttribute ("ParameterLock");
+    currentPresetPath = boundedText (*xml, "Preset", maxPresetPathLength);
+    parameterLockText = boundedText (*xml, "ParameterLock", maxLockTextLength);
     parameterLocks = lockNames (parameterLockText);
-    randomLockText = xml->getStringAttribute ("RandomLock");
+    randomLockText = boundedText (*xml, "RandomLock", maxLockTextLength);
     randomLocks = lockNames (randomLockText);
 
     applyPresetXml (xml.get(), false);
+    return true;
 }

@@ -1,6 +1,10 @@
 #include "core/StrictXmlReader.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace verdel
 {
@@ -57,8 +61,8 @@ namespace
 class Reader
 {
 public:
-    Reader (const char* text, size_t numBytes, int depthLimit) noexcept
-        : p (text), end (text + numBytes), maxDepth (depthLimit)
+    Reader (const char* text, size_t numBytes, StrictXmlLimits bounds) noexcept
+        : p (text), end (text + numBytes), limits (bounds)
     {
     }
 
@@ -166,7 +170,34 @@ private:
         return true;
     }
 
-    bool readReference (juce::String& out)
+    static void appendUtf8 (std::string& out, uint32_t code)
+    {
+        if (code < 0x80)
+        {
+            out += static_cast<char> (code);
+        }
+        else if (code < 0x800)
+        {
+            out += static_cast<char> (0xc0 | (code >> 6));
+            out += static_cast<char> (0x80 | (code & 0x3f));
+        }
+        else if (code < 0x10000)
+        {
+            out += static_cast<char> (0xe0 | (code >> 12));
+            out += static_cast<char> (0x80 | ((code >> 6) & 0x3f));
+            out += static_cast<char> (0x80 | (code & 0x3f));
+        }
+        else
+        {
+            out += static_cast<char> (0xf0 | (code >> 18));
+            out += static_cast<char> (0x80 | ((code >> 12) & 0x3f));
+            out += static_cast<char> (0x80 | ((code >> 6) & 0x3f));
+            out += static_cast<char> (0x80 | (code & 0x3f));
+        }
+    }
+
+    // Reads the reference at p and appends its UTF-8 text to out, when given.
+    bool readReference (std::string* out)
     {
         const auto* semicolon = p;
 
@@ -176,33 +207,55 @@ private:
         if (semicolon == end || *semicolon != ';')
             return false;
 
-        const auto entity = juce::String::fromUTF8 (p + 1, static_cast<int> (semicolon - p - 1));
+        const std::string entity (p + 1, semicolon);
         p = semicolon + 1;
 
-        if (entity == "lt") return out += "<", true;
-        if (entity == "gt") return out += ">", true;
-        if (entity == "amp") return out += "&", true;
-        if (entity == "quot") return out += "\"", true;
-        if (entity == "apos") return out += "'", true;
+        const auto append = [out] (const char* text)
+        {
+            if (out != nullptr)
+                *out += text;
 
-        if (!entity.startsWithChar ('#') || entity.length() < 2)
+            return true;
+        };
+
+        if (entity == "lt")
+            return append ("<");
+        if (entity == "gt")
+            return append (">");
+        if (entity == "amp")
+            return append ("&");
+        if (entity == "quot")
+            return append ("\"");
+        if (entity == "apos")
+            return append ("'");
+
+        if (entity.size() < 2 || entity[0] != '#')
             return false;
 
         const auto isHex = entity[1] == 'x';
-        const auto digits = entity.substring (isHex ? 2 : 1);
+        const auto digits = entity.substr (isHex ? 2 : 1);
 
-        if (digits.isEmpty() || !digits.containsOnly (isHex ? "0123456789abcdefABCDEF" : "0123456789"))
+        if (digits.empty() || digits.find_first_not_of (isHex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
             return false;
 
-        const auto code = isHex ? digits.getHexValue64() : digits.getLargeIntValue();
+        // At most 10 digits fit in the 12 characters looked at, so this
+        // cannot overflow.
+        uint64_t code = 0;
 
-        if (code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        for (const auto c : digits)
+            code = code * (isHex ? 16u : 10u) + static_cast<uint64_t> (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+
+        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
             return false;
 
-        out += juce::String::charToString (static_cast<juce::juce_wchar> (code));
+        if (out != nullptr)
+            appendUtf8 (*out, static_cast<uint32_t> (code));
+
         return true;
     }
 
+    // The value is gathered as UTF-8 and made a String once: appending to a
+    // String reallocates each time.
     bool readAttributeValue (juce::String& value)
     {
         if (p == end || (*p != '"' && *p != '\''))
@@ -210,6 +263,7 @@ private:
 
         const auto quote = *p++;
         const auto* run = p;
+        std::string text;
 
         while (p < end && *p != quote)
         {
@@ -218,9 +272,9 @@ private:
 
             if (*p == '&')
             {
-                value += juce::String::fromUTF8 (run, static_cast<int> (p - run));
+                text.append (run, p);
 
-                if (!readReference (value))
+                if (!readReference (&text))
                     return false;
 
                 run = p;
@@ -233,23 +287,20 @@ private:
         if (p == end)
             return false;
 
-        value += juce::String::fromUTF8 (run, static_cast<int> (p - run));
+        text.append (run, p);
         ++p;
+        value = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
         return true;
     }
 
-    std::unique_ptr<juce::XmlElement> readElement (int depth)
+    using Attributes = std::vector<std::pair<juce::String, juce::String>>;
+
+    // Reads the attributes up to the end of the start tag; isEmpty tells
+    // whether that closed the element ("/>"). A repeated name keeps its first
+    // place and takes the last value.
+    bool readAttributes (Attributes& attributes, bool& isEmpty)
     {
-        if (depth >= maxDepth || p == end || *p != '<')
-            return {};
-
-        ++p;
-        juce::String tag;
-
-        if (!readName (tag))
-            return {};
-
-        auto element = std::make_unique<juce::XmlElement> (tag);
+        std::unordered_map<juce::String, size_t> places;
 
         for (;;)
         {
@@ -259,33 +310,72 @@ private:
             if (startsWith ("/>"))
             {
                 p += 2;
-                return element;
+                isEmpty = true;
+                return true;
             }
 
             if (p < end && *p == '>')
             {
                 ++p;
-                break;
+                isEmpty = false;
+                return true;
             }
 
             juce::String name, value;
 
             if (p == beforeSpace || !readName (name))
-                return {};
+                return false;
 
             skipWhitespace();
 
             if (p == end || *p != '=')
-                return {};
+                return false;
 
             ++p;
             skipWhitespace();
 
-            if (!readAttributeValue (value))
-                return {};
+            if (!readAttributeValue (value) || ++numAttributes > limits.maxAttributes)
+                return false;
 
-            element->setAttribute (name, value);
+            const auto [place, isNew] = places.emplace (name, attributes.size());
+
+            if (isNew)
+                attributes.emplace_back (std::move (name), std::move (value));
+            else
+                attributes[place->second].second = std::move (value);
         }
+    }
+
+    std::unique_ptr<juce::XmlElement> readElement (int depth)
+    {
+        if (depth >= limits.maxDepth || p == end || *p != '<' || ++numElements > limits.maxElements)
+            return {};
+
+        ++p;
+        juce::String tag;
+
+        if (!readName (tag))
+            return {};
+
+        Attributes attributes;
+        bool isEmpty = false;
+
+        if (!readAttributes (attributes, isEmpty))
+            return {};
+
+        // The names are distinct now; setAttribute still walks the list for
+        // each, which maxAttributes keeps small.
+        auto element = std::make_unique<juce::XmlElement> (tag);
+
+        for (const auto& [name, value] : attributes)
+            element->setAttribute (name, value);
+
+        if (isEmpty)
+            return element;
+
+        // addChildElement walks to the end of the list each time; the
+        // children are kept here and put in front one by one at the end.
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
 
         // Content: child elements, text, comments and CDATA, up to our end tag.
         for (;;)
@@ -294,9 +384,7 @@ private:
             {
                 if (*p == '&')
                 {
-                    juce::String ignored;
-
-                    if (!readReference (ignored))
+                    if (!readReference (nullptr))
                         return {};
 
                     continue;
@@ -322,6 +410,10 @@ private:
                     return {};
 
                 ++p;
+
+                for (auto child = children.rbegin(); child != children.rend(); ++child)
+                    element->prependChildElement (child->release());
+
                 return element;
             }
 
@@ -346,21 +438,23 @@ private:
             if (child == nullptr)
                 return {};
 
-            element->addChildElement (child.release());
+            children.push_back (std::move (child));
         }
     }
 
     const char* p;
     const char* const end;
-    const int maxDepth;
+    const StrictXmlLimits limits;
+    int numElements = 0;
+    int numAttributes = 0;
 };
 } // namespace
 
-std::unique_ptr<juce::XmlElement> readStrictXml (const char* text, size_t numBytes, int maxDepth)
+std::unique_ptr<juce::XmlElement> readStrictXml (const char* text, size_t numBytes, StrictXmlLimits limits)
 {
     if (text == nullptr || !isStrictUtf8 (text, numBytes))
         return {};
 
-    return Reader (text, numBytes, maxDepth).readDocument();
+    return Reader (text, numBytes, limits).readDocument();
 }
 } // namespace verdel

@@ -12,9 +12,18 @@ namespace verdel
 // of the XML declaration, processing instructions and comments, then one
 // element with quoted attributes, child elements, text, comments and CDATA.
 // No document type, no entity beyond the five predefined ones and character
-// references; nesting is bounded. Text content is dropped: the maker's
+// references; nesting, the number of elements and the number of attributes
+// in the document are bounded. A repeated attribute name keeps its first
+// place and takes the last value. Text content is dropped: the maker's
 // documents keep everything in attributes. Null for anything else.
-std::unique_ptr<juce::XmlElement> readStrictXml (const char* text, size_t numBytes, int maxDepth);
+struct StrictXmlLimits
+{
+    int maxDepth;
+    int maxElements;
+    int maxAttributes;
+};
+
+std::unique_ptr<juce::XmlElement> readStrictXml (const char* text, size_t numBytes, StrictXmlLimits limits);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no
 // surrogates, nothing above U+10FFFF).

@@ -2,7 +2,14 @@
 
 #include "core/StrictXmlReader.h"
 
+#include <cerrno>
 #include <cstring>
+
+#if !JUCE_WINDOWS
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace verdel
 {
@@ -39,24 +46,84 @@ std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text)
 
     // Outside text never reaches JUCE's parser; ours refuses document types,
     // entities and anything malformed, and never reads from disk.
-    return readStrictXml (text.toRawUTF8(), numBytes, maxXmlNestingDepth);
+    return readStrictXml (text.toRawUTF8(), numBytes, {maxXmlNestingDepth, maxXmlElements, maxXmlAttributes});
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
+bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data)
 {
-    if (!file.existsAsFile() || file.getSize() > maxXmlInputBytes)
-        return {};
+    data.reset();
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+        return false;
+
+#if JUCE_WINDOWS
+    // Pipes and devices have no place in the file system here.
+    if (!file.existsAsFile() || file.getSize() > static_cast<juce::int64> (maxBytes))
+        return false;
 
     juce::FileInputStream in (file);
 
     if (!in.openedOk())
-        return {};
+        return false;
+
+    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxBytes + 1));
+    return data.getSize() <= maxBytes;
+#else
+    // A named pipe passes existsAsFile, and opening one blocks until a writer
+    // comes. So the type is tested before opening, the open does not wait,
+    // and the type is tested again on what was opened, which may have been
+    // swapped in between.
+    struct stat before = {};
+
+    if (::stat (path.toRawUTF8(), &before) != 0 || !S_ISREG (before.st_mode) || static_cast<juce::uint64> (before.st_size) > maxBytes)
+        return false;
+
+    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (fd < 0)
+        return false;
+
+    struct stat opened = {};
+    auto isReadable = ::fstat (fd, &opened) == 0 && S_ISREG (opened.st_mode);
 
     // The file may grow between the size test and the read.
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, maxXmlInputBytes + 1);
+    const auto toRead = maxBytes + 1;
+    juce::MemoryBlock bytes (toRead);
+    size_t got = 0;
 
-    if (data.getSize() > static_cast<size_t> (maxXmlInputBytes))
+    while (isReadable && got < toRead)
+    {
+        const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + got, toRead - got);
+
+        if (n == 0)
+            break;
+
+        if (n < 0)
+        {
+            isReadable = errno == EINTR;
+            continue;
+        }
+
+        got += static_cast<size_t> (n);
+    }
+
+    ::close (fd);
+
+    if (!isReadable || got > maxBytes)
+        return false;
+
+    bytes.setSize (got);
+    data.swapWith (bytes);
+    return true;
+#endif
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+
+    if (!readRegularFile (file, static_cast<size_t> (maxXmlInputBytes), data))
         return {};
 
     if (!isReadableText (data))

@@ -10,17 +10,31 @@
 // refuses the whole text (JUCE's parser would otherwise expand entities and
 // can load an external DTD from disk), as does text above maxXmlInputBytes,
 // elements nested deeper than maxXmlNestingDepth (JUCE's parser recurses per
-// level) or a tag cut off at the end of the text.
+// level), more elements or attributes than any of the documents holds, or a
+// tag cut off at the end of the text.
 namespace verdel
 {
 constexpr int maxXmlInputBytes = 1 << 20;
 constexpr int maxXmlNestingDepth = 64;
+
+// A preset or state element has 35 attributes and no children, a settings
+// file one attribute per key of the maker's products; the news document is
+// read for its root's attributes only. The bounds keep the work on outside
+// text small: JUCE pools every attribute name and walks an element's whole
+// attribute list for each one it sets.
+constexpr int maxXmlElements = 4096;
+constexpr int maxXmlAttributes = 4096;
 
 // The root element of the text, or null for refused, empty or malformed text.
 std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text);
 
 // The same for a file's contents; null when it cannot be read.
 std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
+
+// The whole contents of a regular file of at most maxBytes. Anything else (a
+// missing file, a folder, a named pipe or a device, which would block the
+// reader) gives false without waiting.
+bool readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data);
 
 // The writer settings of every document file: the standard XML declaration,
 // a line wrap of 60 and CRLF line ends.

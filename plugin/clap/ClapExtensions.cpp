@@ -2,6 +2,8 @@
 
 #include "plugin/clap/ClapCalls.h"
 
+#include "core/HalcyraProcessor.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -378,7 +380,16 @@ bool ClapPlugin::loadState (const clap_istream* stream)
         chunk.append (buffer.data(), static_cast<size_t> (got));
     }
 
-    processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+    // The host is told when the bytes were not a state of ours.
+    if (auto* halcyra = dynamic_cast<HalcyraProcessor*> (processor.get()))
+    {
+        if (!halcyra->restoreState (chunk.getData(), static_cast<int> (chunk.getSize())))
+            return false;
+    }
+    else
+    {
+        processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+    }
 
     if (hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (&host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);

@@ -106,6 +106,7 @@ TEST_F (ClapState, FailingStreamsAreReported)
 
 TEST_F (ClapState, UnreadableBytesChangeNothing)
 {
+    ASSERT_GT (processorChunk.size(), 16u);
     std::vector<double> before;
 
     for (int i = 0; i < ParameterIndex::count; ++i)
@@ -117,13 +118,33 @@ TEST_F (ClapState, UnreadableBytesChangeNothing)
     for (auto& b : garbage)
         b = static_cast<char> (random());
 
-    for (const auto& bytes : {std::vector<char>{}, std::vector<char>{'V', 'C', '2', '!'}, garbage})
+    const struct
     {
-        clapTest::MemoryIn in (bytes);
-        EXPECT_TRUE (plugin.state().load (plugin.get(), in.get()));
+        const char* what;
+        std::vector<char> bytes;
+    } rows[] = {
+        {"empty stream", {}},
+        {"the magic alone", {'V', 'C', '2', '!'}},
+        {"random bytes", garbage},
+        {"the header alone", {processorChunk.begin(), processorChunk.begin() + 8}},
+        {"the header and one byte", {processorChunk.begin(), processorChunk.begin() + 9}},
+        {"half a chunk", {processorChunk.begin(), processorChunk.begin() + static_cast<std::ptrdiff_t> (processorChunk.size() / 2)}},
+        {"a chunk without its last tag end", {processorChunk.begin(), processorChunk.end() - 3}},
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto rescans = host.rescans.size();
+        clapTest::MemoryIn in (row.bytes);
+        EXPECT_FALSE (plugin.state().load (plugin.get(), in.get())) << row.what;
+        EXPECT_EQ (host.rescans.size(), rescans) << row.what;
 
         for (int i = 0; i < ParameterIndex::count; ++i)
-            EXPECT_EQ (plugin.value (paramId (i)), before[static_cast<size_t> (i)]) << i << " after " << bytes.size() << " bytes";
+            EXPECT_EQ (plugin.value (paramId (i)), before[static_cast<size_t> (i)]) << i << " after " << row.what;
     }
+
+    // The whole chunk is a state again.
+    clapTest::MemoryIn whole (processorChunk);
+    EXPECT_TRUE (plugin.state().load (plugin.get(), whole.get()));
 }
 } // namespace
