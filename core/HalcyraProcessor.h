@@ -33,6 +33,11 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
 
+    // The host's bypass sounds like a finished Master Bypass: the input
+    // passes untouched, a mono input on both outputs.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
+
     juce::AudioProcessorEditor* createEditor() override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -93,6 +98,10 @@ private:
     static BusesProperties mainBuses();
 
     void buildEngines();
+
+    // The input as the output, a mono input on the first two outputs; any
+    // further output is cleared.
+    void passInputThrough (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Audio thread (or prepare): applies the values posted since the last block.
     void applyPendingControls() noexcept;

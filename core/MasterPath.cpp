@@ -88,6 +88,28 @@ void HalcyraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     }
 }
 
+void HalcyraProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    passInputThrough (buffer);
+}
+
+void HalcyraProcessor::passInputThrough (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const auto n = buffer.getNumSamples();
+    auto firstSilent = juce::jmin (ins, 2);
+
+    if (ins == 1 && outs >= 2)
+    {
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+        firstSilent = 2;
+    }
+
+    for (auto channel = firstSilent; channel < outs; ++channel)
+        buffer.clear (channel, 0, n);
+}
+
 void HalcyraProcessor::processStereo (juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
