@@ -28,7 +28,12 @@ public:
                                                 const juce::AudioChannelSet& mainOutputLayout,
                                                 bool idForAudioSuite) const override;
 
+    // Never throws. The rate is bounded to ModuleChain::maxSampleRate.
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
+
+    // Whether the last prepare built everything it had to: false after an
+    // allocation failed, when the engines are left as they were.
+    bool isPrepared() const noexcept { return lastPrepareSucceeded; }
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
@@ -108,6 +113,8 @@ private:
     void applyControl (int parameterIndex, float value) noexcept;
 
     ControlMailbox<ParameterIndex::count> pendingControls;
+
+    bool lastPrepareSucceeded = true;
 
     // The per-product settings members as last loaded or saved.
     struct SavedSettings

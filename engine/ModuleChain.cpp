@@ -7,20 +7,37 @@ ModuleChain::ModuleChain() = default;
 // Members go in reverse: Vibe, Stereo, Slapback, Contour, Ensemble, Ambience.
 ModuleChain::~ModuleChain() = default;
 
+double ModuleChain::boundedRate (double sampleRate) noexcept
+{
+    if (!(sampleRate > 0.0))
+        return 44100.0;
+
+    return sampleRate < maxSampleRate ? sampleRate : maxSampleRate;
+}
+
 void ModuleChain::prepare (float sampleRate)
 {
-    const auto rate = static_cast<double> (sampleRate);
+    const auto rate = boundedRate (static_cast<double> (sampleRate));
 
     if (rate == preparedRate)
         return;
 
+    // All six are built before any replaces its predecessor, and the rate is
+    // recorded last, so a failed allocation leaves a whole chain for the old rate.
+    auto newAmbience = std::make_unique<AmbienceEngine> (rate);
+    auto newEnsemble = std::make_unique<EnsembleEngine> (rate);
+    auto newContour = std::make_unique<ContourEngine> (rate);
+    auto newSlapback = std::make_unique<SlapbackEngine> (rate);
+    auto newStereo = std::make_unique<StereoEngine> (rate);
+    auto newVibe = std::make_unique<VibeEngine> (rate);
+
+    ambience = std::move (newAmbience);
+    ensemble = std::move (newEnsemble);
+    contour = std::move (newContour);
+    slapback = std::move (newSlapback);
+    stereo = std::move (newStereo);
+    vibe = std::move (newVibe);
     preparedRate = rate;
-    ambience = std::make_unique<AmbienceEngine> (rate);
-    ensemble = std::make_unique<EnsembleEngine> (rate);
-    contour = std::make_unique<ContourEngine> (rate);
-    slapback = std::make_unique<SlapbackEngine> (rate);
-    stereo = std::make_unique<StereoEngine> (rate);
-    vibe = std::make_unique<VibeEngine> (rate);
 }
 
 void ModuleChain::setEnabled (ModuleCode module, bool isOn) noexcept

@@ -38,11 +38,21 @@ using ModuleOrder = std::array<int, numModules>;
 class ModuleChain
 {
 public:
+    // The highest rate the engines are built for; a higher rate builds them
+    // for this one, so their delay lines stay a few megabytes.
+    static constexpr double maxSampleRate = 768000.0;
+
     ModuleChain();
     ~ModuleChain();
 
-    // Builds all six engines anew when the rate differs from the last build;
-    // an unchanged rate keeps every engine's state.
+    // The rate prepare builds for: a rate above maxSampleRate (infinity
+    // included) gives maxSampleRate, one of 0 or less or NaN gives 44100.
+    static double boundedRate (double sampleRate) noexcept;
+
+    // Builds all six engines anew when the bounded rate differs from the last
+    // build; an unchanged rate keeps every engine's state. Either every engine
+    // is rebuilt or, when an allocation fails (the exception propagates),
+    // none: the chain stays as it was, and the next prepare tries again.
     void prepare (float sampleRate);
 
     void setEnabled (ModuleCode module, bool isOn) noexcept;
