@@ -154,6 +154,17 @@ void HalcyraProcessor::processStereo (juce::AudioBuffer<float>& buffer, int n) n
     if (bypassFadeDone.load (std::memory_order_relaxed))
         return;
 
+    // An infinite or NaN input sample becomes 0 before the dry copy, the
+    // modules and the meter, none of which could get rid of it.
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+
     if (n >= 1)
     {
         dryBuffer.copyFrom (0, 0, buffer, 0, 0, n);

@@ -1,6 +1,6 @@
 #include "engine/ModuleChain.h"
 
-#include <cstring>
+#include <cmath>
 
 ModuleChain::ModuleChain() = default;
 
@@ -20,7 +20,12 @@ void ModuleChain::prepare (float sampleRate)
     const auto rate = boundedRate (static_cast<double> (sampleRate));
 
     if (rate == preparedRate)
+    {
+        if (hasProcessed.load (std::memory_order_relaxed))
+            resetAll();
+
         return;
+    }
 
     // All six are built before any replaces its predecessor, and the rate is
     // recorded last, so a failed allocation leaves a whole chain for the old rate.
@@ -38,6 +43,7 @@ void ModuleChain::prepare (float sampleRate)
     stereo = std::move (newStereo);
     vibe = std::move (newVibe);
     preparedRate = rate;
+    hasProcessed.store (false, std::memory_order_relaxed);
 }
 
 void ModuleChain::setEnabled (ModuleCode module, bool isOn) noexcept
@@ -118,6 +124,13 @@ void ModuleChain::resetAll() noexcept
 {
     for (int code = 0; code < numModules; ++code)
         resetEngine (static_cast<ModuleCode> (code));
+
+    hasProcessed.store (false, std::memory_order_relaxed);
+}
+
+double ModuleChain::finiteOrZero (double x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0;
 }
 
 template <typename Visit>
@@ -137,8 +150,11 @@ void ModuleChain::forEachSlot (Visit&& visit) noexcept
 
 void ModuleChain::processChunk (const double in[2][16], double out[2][16]) noexcept
 {
-    if (in != out)
-        std::memcpy (out, in, sizeof (double) * 2 * 16);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 16; ++i)
+            out[c][i] = finiteOrZero (in[c][i]);
+
+    hasProcessed.store (true, std::memory_order_relaxed);
 
     forEachSlot ([this, out] (ModuleCode module)
     {
@@ -156,8 +172,9 @@ void ModuleChain::processChunk (const double in[2][16], double out[2][16]) noexc
 
 void ModuleChain::processSample (const double in[2], double out[2]) noexcept
 {
-    out[0] = in[0];
-    out[1] = in[1];
+    out[0] = finiteOrZero (in[0]);
+    out[1] = finiteOrZero (in[1]);
+    hasProcessed.store (true, std::memory_order_relaxed);
 
     forEachSlot ([this, out] (ModuleCode module)
     {

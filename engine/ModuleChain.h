@@ -50,9 +50,11 @@ public:
     static double boundedRate (double sampleRate) noexcept;
 
     // Builds all six engines anew when the bounded rate differs from the last
-    // build; an unchanged rate keeps every engine's state. Either every engine
-    // is rebuilt or, when an allocation fails (the exception propagates),
-    // none: the chain stays as it was, and the next prepare tries again.
+    // build; an unchanged rate keeps the engines and resets them, if they have
+    // processed anything since they were built or last reset all together.
+    // Either every engine is rebuilt or, when an allocation fails (the
+    // exception propagates), none: the chain stays as it was, and the next
+    // prepare tries again.
     void prepare (float sampleRate);
 
     void setEnabled (ModuleCode module, bool isOn) noexcept;
@@ -65,7 +67,9 @@ public:
     void resetEngine (ModuleCode module) noexcept;
     void resetAll() noexcept;
 
-    // Input and output are two float channels each and may be the same.
+    // Input and output are two float channels each and may be the same. An
+    // input sample that is infinite or not a number enters the engines as 0,
+    // so it cannot stay in their state; finite samples pass as they are.
     void process (const float* const* input, float* const* output, int numSamples) noexcept;
 
     void processChunk (const double in[2][16], double out[2][16]) noexcept;
@@ -86,6 +90,10 @@ private:
 
     static uint32_t pack (const ModuleOrder& order) noexcept;
 
+    // An infinite or NaN sample would stay in the engines' filters and lines
+    // for good; it enters as silence.
+    static double finiteOrZero (double x) noexcept;
+
     template <typename Visit>
     void forEachSlot (Visit&& visit) noexcept;
 
@@ -101,4 +109,8 @@ private:
 
     // No host rate matches it, so the first prepare always builds.
     double preparedRate = 12345.123;
+
+    // Set by processing, cleared by a build and by resetAll: an engine that
+    // has processed nothing since holds nothing for a prepare to clear.
+    std::atomic<bool> hasProcessed{false};
 };
