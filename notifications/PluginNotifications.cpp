@@ -4,6 +4,8 @@
 #include "core/XmlFiles.h"
 #include "notifications/OpenableLink.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -113,25 +115,25 @@ private:
     std::shared_ptr<State> state;
 };
 
-// Keeps the workers of destroyed instances until their threads end. It is
-// made at the first hand-over, later than anything a worker's first request
-// sets up, so it is destroyed before those: at library unload or process exit
-// it stops every worker still running while their code and JUCE's are there.
-class PluginNotifications::Keeper
+// Keeps the workers of destroyed instances until their threads end. JUCE
+// deletes it at its shutdown, which its plug-in wrappers run when the last
+// instance goes or the library is unloaded, while its code and everything the
+// workers use are still there; it then stops every worker still running with
+// the bounded wait of ~Worker.
+class PluginNotifications::Keeper final : private juce::DeletedAtShutdown
 {
 public:
-    static Keeper& instance()
-    {
-        static Keeper keeper;
-        return keeper;
-    }
-
-    void adopt (std::unique_ptr<Worker> worker)
+    static void adopt (std::unique_ptr<Worker> worker)
     {
         std::vector<std::unique_ptr<Worker>> ended;
 
         {
-            const std::lock_guard<std::mutex> lock (mutex);
+            const std::lock_guard<std::mutex> lock (keeperMutex());
+
+            if (current == nullptr)
+                current = new Keeper();
+
+            auto& workers = current->workers;
 
             for (auto& kept : workers)
                 if (!kept->isThreadRunning())
@@ -145,21 +147,33 @@ public:
         ended.clear();
     }
 
-    ~Keeper()
+    ~Keeper() override
     {
-        const std::lock_guard<std::mutex> lock (mutex);
+        std::vector<std::unique_ptr<Worker>> remaining;
+
+        {
+            const std::lock_guard<std::mutex> lock (keeperMutex());
+            remaining.swap (workers);
+            current = nullptr;
+        }
 
         // All cancelled first, so they end together rather than one by one.
-        for (auto& worker : workers)
+        for (auto& worker : remaining)
             worker->stop();
 
-        workers.clear();
+        remaining.clear();
     }
 
 private:
     Keeper() = default;
 
-    std::mutex mutex;
+    static std::mutex& keeperMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    static inline Keeper* current = nullptr;
     std::vector<std::unique_ptr<Worker>> workers;
 };
 
@@ -187,7 +201,7 @@ PluginNotifications::~PluginNotifications()
     worker->signalThreadShouldExit();
 
     if (worker->isThreadRunning())
-        Keeper::instance().adopt (std::move (worker));
+        Keeper::adopt (std::move (worker));
 }
 
 bool PluginNotifications::isThreadRunning() const

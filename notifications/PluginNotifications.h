@@ -20,9 +20,10 @@ namespace verdel
 // state it uses. Destruction does not wait for it: it tells the thread to
 // stop and hands it to a process-wide keeper, so the thread finishes or gives
 // up by its time-outs without touching this object and without writing the
-// cache. The keeper is destroyed when the library is unloaded or the process
-// ends; it then cancels every request still running and waits for each thread
-// a bounded time, so no thread outlives the code it runs.
+// cache. JUCE's shutdown (when the last instance goes or the library is
+// unloaded) deletes the keeper, which then cancels every request still
+// running and waits for each thread a bounded time, so no thread outlives the
+// code it runs.
 class PluginNotifications final
 {
 public:
@@ -55,8 +56,8 @@ public:
     // slower than 100 bytes a second, after this long.
     static constexpr int connectionTimeoutMs = 10000;
 
-    // How long a worker still running at library unload or process exit is
-    // waited for after its request is cancelled. A cancelled request ends
+    // How long a worker still running at JUCE's shutdown is waited for after
+    // its request is cancelled. A cancelled request ends
     // within about a second; only a worker still running after this is
     // stopped by force.
     static constexpr int stopTimeoutMs = 5000;
