@@ -28,10 +28,20 @@ public:
                                                 const juce::AudioChannelSet& mainOutputLayout,
                                                 bool idForAudioSuite) const override;
 
+    // Never throws. The rate is bounded to ModuleChain::maxSampleRate.
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
+
+    // Whether the last prepare built everything it had to: false after an
+    // allocation failed, when the engines are left as they were.
+    bool isPrepared() const noexcept { return lastPrepareSucceeded; }
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+
+    // The host's bypass sounds like a finished Master Bypass: the input
+    // passes untouched, a mono input on both outputs.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     juce::AudioProcessorEditor* createEditor() override;
 
@@ -106,11 +116,17 @@ private:
 
     void buildEngines();
 
+    // The input as the output, a mono input on the first two outputs; any
+    // further output is cleared.
+    void passInputThrough (juce::AudioBuffer<float>& buffer) noexcept;
+
     // Audio thread (or prepare): applies the values posted since the last block.
     void applyPendingControls() noexcept;
     void applyControl (int parameterIndex, float value) noexcept;
 
     ControlMailbox<ParameterIndex::count> pendingControls;
+
+    bool lastPrepareSucceeded = true;
 
     // The per-product settings members as last loaded or saved.
     struct SavedSettings

@@ -3,15 +3,30 @@
 #include "engine/ModuleChain.h"
 #include "engine/SoftClip.h"
 
+#include <cmath>
+
 void HalcyraProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    // Written so that a rate that is not a number also falls back.
-    const auto fs = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    // An infinite rate or one that is not a number falls back too; a finite
+    // one is bounded to what the engines are built for, so every rate-derived
+    // length stays small and in range.
+    const auto fs = std::isfinite (newSampleRate) && newSampleRate > 0.0 ? ModuleChain::boundedRate (newSampleRate) : 44100.0;
     const auto b = maximumBlockSize > 0 ? maximumBlockSize : 256;
     sampleRate = fs;
     blockSize = b;
 
-    prepareBuffers (b);
+    // No exception leaves for the host. A failed allocation is reported by
+    // isPrepared and tried again by the next prepare.
+    auto isBuilt = true;
+
+    try
+    {
+        prepareBuffers (b);
+    }
+    catch (...)
+    {
+        isBuilt = false;
+    }
 
     if (fs > 100.0)
     {
@@ -19,10 +34,20 @@ void HalcyraProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
 
         if (moduleChain != nullptr)
         {
-            moduleChain->prepare (static_cast<float> (fs));
+            try
+            {
+                moduleChain->prepare (static_cast<float> (fs));
+            }
+            catch (...)
+            {
+                isBuilt = false;
+            }
+
             moduleChain->setOrder (moduleOrder);
         }
     }
+
+    lastPrepareSucceeded = isBuilt;
 
     gainSmoother.reset (fs);
     mixSmoother.reset (fs);
@@ -54,7 +79,17 @@ void HalcyraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (auto channel = juce::jmin (ins, 2); channel < outs; ++channel)
         buffer.clear (channel, 0, n);
 
-    prepareBuffers (n);
+    try
+    {
+        prepareBuffers (n);
+    }
+    catch (...)
+    {
+        // No room for a longer block: it passes unprocessed.
+        passInputThrough (buffer);
+        return;
+    }
+
     applyPendingControls();
 
     if (ins == 2)
@@ -88,6 +123,28 @@ void HalcyraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     }
 }
 
+void HalcyraProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    passInputThrough (buffer);
+}
+
+void HalcyraProcessor::passInputThrough (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const auto n = buffer.getNumSamples();
+    auto firstSilent = juce::jmin (ins, 2);
+
+    if (ins == 1 && outs >= 2)
+    {
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+        firstSilent = 2;
+    }
+
+    for (auto channel = firstSilent; channel < outs; ++channel)
+        buffer.clear (channel, 0, n);
+}
+
 void HalcyraProcessor::processStereo (juce::AudioBuffer<float>& buffer, int n) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -96,6 +153,17 @@ void HalcyraProcessor::processStereo (juce::AudioBuffer<float>& buffer, int n) n
 
     if (bypassFadeDone.load (std::memory_order_relaxed))
         return;
+
+    // An infinite or NaN input sample becomes 0 before the dry copy, the
+    // modules and the meter, none of which could get rid of it.
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+            if (!std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
 
     if (n >= 1)
     {

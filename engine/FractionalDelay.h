@@ -21,10 +21,16 @@
 
 namespace delayline
 {
-// The length of a line that holds `maxMs` milliseconds at `sampleRate`.
+// The length of a line that holds `maxMs` milliseconds at `sampleRate`; at
+// least 1, and bounded to what an int32_t holds (a NaN gives 1).
 inline int32_t lengthFor (double sampleRate, double maxMs) noexcept
 {
-    return (int32_t)(std::ceil (maxMs * 0.001 * sampleRate) + 1.0);
+    const double length = std::ceil (maxMs * 0.001 * sampleRate) + 1.0;
+
+    if (!(length >= 1.0))
+        return 1;
+
+    return length < 2147483647.0 ? (int32_t)length : INT32_MAX;
 }
 
 // Writes x at writeIndex, then reads d samples back, interpolating from the

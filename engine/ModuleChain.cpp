@@ -1,26 +1,49 @@
 #include "engine/ModuleChain.h"
 
-#include <cstring>
+#include <cmath>
 
 ModuleChain::ModuleChain() = default;
 
 // Members go in reverse: Vibe, Stereo, Slapback, Contour, Ensemble, Ambience.
 ModuleChain::~ModuleChain() = default;
 
+double ModuleChain::boundedRate (double sampleRate) noexcept
+{
+    if (!(sampleRate > 0.0))
+        return 44100.0;
+
+    return sampleRate < maxSampleRate ? sampleRate : maxSampleRate;
+}
+
 void ModuleChain::prepare (float sampleRate)
 {
-    const auto rate = static_cast<double> (sampleRate);
+    const auto rate = boundedRate (static_cast<double> (sampleRate));
 
     if (rate == preparedRate)
-        return;
+    {
+        if (hasProcessed.load (std::memory_order_relaxed))
+            resetAll();
 
+        return;
+    }
+
+    // All six are built before any replaces its predecessor, and the rate is
+    // recorded last, so a failed allocation leaves a whole chain for the old rate.
+    auto newAmbience = std::make_unique<AmbienceEngine> (rate);
+    auto newEnsemble = std::make_unique<EnsembleEngine> (rate);
+    auto newContour = std::make_unique<ContourEngine> (rate);
+    auto newSlapback = std::make_unique<SlapbackEngine> (rate);
+    auto newStereo = std::make_unique<StereoEngine> (rate);
+    auto newVibe = std::make_unique<VibeEngine> (rate);
+
+    ambience = std::move (newAmbience);
+    ensemble = std::move (newEnsemble);
+    contour = std::move (newContour);
+    slapback = std::move (newSlapback);
+    stereo = std::move (newStereo);
+    vibe = std::move (newVibe);
     preparedRate = rate;
-    ambience = std::make_unique<AmbienceEngine> (rate);
-    ensemble = std::make_unique<EnsembleEngine> (rate);
-    contour = std::make_unique<ContourEngine> (rate);
-    slapback = std::make_unique<SlapbackEngine> (rate);
-    stereo = std::make_unique<StereoEngine> (rate);
-    vibe = std::make_unique<VibeEngine> (rate);
+    hasProcessed.store (false, std::memory_order_relaxed);
 }
 
 void ModuleChain::setEnabled (ModuleCode module, bool isOn) noexcept
@@ -101,6 +124,13 @@ void ModuleChain::resetAll() noexcept
 {
     for (int code = 0; code < numModules; ++code)
         resetEngine (static_cast<ModuleCode> (code));
+
+    hasProcessed.store (false, std::memory_order_relaxed);
+}
+
+double ModuleChain::finiteOrZero (double x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0;
 }
 
 template <typename Visit>
@@ -120,8 +150,11 @@ void ModuleChain::forEachSlot (Visit&& visit) noexcept
 
 void ModuleChain::processChunk (const double in[2][16], double out[2][16]) noexcept
 {
-    if (in != out)
-        std::memcpy (out, in, sizeof (double) * 2 * 16);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 16; ++i)
+            out[c][i] = finiteOrZero (in[c][i]);
+
+    hasProcessed.store (true, std::memory_order_relaxed);
 
     forEachSlot ([this, out] (ModuleCode module)
     {
@@ -139,8 +172,9 @@ void ModuleChain::processChunk (const double in[2][16], double out[2][16]) noexc
 
 void ModuleChain::processSample (const double in[2], double out[2]) noexcept
 {
-    out[0] = in[0];
-    out[1] = in[1];
+    out[0] = finiteOrZero (in[0]);
+    out[1] = finiteOrZero (in[1]);
+    hasProcessed.store (true, std::memory_order_relaxed);
 
     forEachSlot ([this, out] (ModuleCode module)
     {

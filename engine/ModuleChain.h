@@ -38,11 +38,23 @@ using ModuleOrder = std::array<int, numModules>;
 class ModuleChain
 {
 public:
+    // The highest rate the engines are built for; a higher rate builds them
+    // for this one, so their delay lines stay a few megabytes.
+    static constexpr double maxSampleRate = 768000.0;
+
     ModuleChain();
     ~ModuleChain();
 
-    // Builds all six engines anew when the rate differs from the last build;
-    // an unchanged rate keeps every engine's state.
+    // The rate prepare builds for: a rate above maxSampleRate (infinity
+    // included) gives maxSampleRate, one of 0 or less or NaN gives 44100.
+    static double boundedRate (double sampleRate) noexcept;
+
+    // Builds all six engines anew when the bounded rate differs from the last
+    // build; an unchanged rate keeps the engines and resets them, if they have
+    // processed anything since they were built or last reset all together.
+    // Either every engine is rebuilt or, when an allocation fails (the
+    // exception propagates), none: the chain stays as it was, and the next
+    // prepare tries again.
     void prepare (float sampleRate);
 
     void setEnabled (ModuleCode module, bool isOn) noexcept;
@@ -55,7 +67,9 @@ public:
     void resetEngine (ModuleCode module) noexcept;
     void resetAll() noexcept;
 
-    // Input and output are two float channels each and may be the same.
+    // Input and output are two float channels each and may be the same. An
+    // input sample that is infinite or not a number enters the engines as 0,
+    // so it cannot stay in their state; finite samples pass as they are.
     void process (const float* const* input, float* const* output, int numSamples) noexcept;
 
     void processChunk (const double in[2][16], double out[2][16]) noexcept;
@@ -76,6 +90,10 @@ private:
 
     static uint32_t pack (const ModuleOrder& order) noexcept;
 
+    // An infinite or NaN sample would stay in the engines' filters and lines
+    // for good; it enters as silence.
+    static double finiteOrZero (double x) noexcept;
+
     template <typename Visit>
     void forEachSlot (Visit&& visit) noexcept;
 
@@ -91,4 +109,8 @@ private:
 
     // No host rate matches it, so the first prepare always builds.
     double preparedRate = 12345.123;
+
+    // Set by processing, cleared by a build and by resetAll: an engine that
+    // has processed nothing since holds nothing for a prepare to clear.
+    std::atomic<bool> hasProcessed{false};
 };

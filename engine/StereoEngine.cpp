@@ -59,6 +59,13 @@ void StereoEngine::setMonoBass (double cutoffHz, double rampMs) noexcept
 void StereoEngine::reset() noexcept
 {
     sideGain.snap();
+    sideFilter.b0.snap();
+    sideFilter.b1.snap();
+    sideFilter.b2.snap();
+    sideFilter.a1.snap();
+    sideFilter.a2.snap();
+    sideFilter.z1 = 0.0;
+    sideFilter.z2 = 0.0;
 }
 
 void StereoEngine::processChunk (const double in[2][16], double out[2][16]) noexcept

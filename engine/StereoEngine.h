@@ -6,8 +6,8 @@
 // The width control: the side signal (L - R, not halved) is scaled and
 // high-passed so the bass below the mono-bass cutoff stays mono, then added
 // back to the mid. The filter passes the side unchanged until its first
-// cutoff arrives. reset() lands only the side-gain ramp; the filter keeps its
-// coefficients and states. Audio thread only (setters included); in place
+// cutoff arrives. reset() lands the side-gain and coefficient ramps and
+// zeroes the filter's state. Audio thread only (setters included); in place
 // allowed.
 class StereoEngine
 {

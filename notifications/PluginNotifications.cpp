@@ -4,7 +4,12 @@
 #include "core/XmlFiles.h"
 #include "notifications/OpenableLink.h"
 
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace verdel
 {
@@ -45,35 +50,178 @@ double hoursSinceLastWrite (const juce::File& file)
 }
 } // namespace
 
+// What the worker uses. The worker and the instance share it, so either may
+// go first; once the instance has gone only the worker touches it.
+struct PluginNotifications::State
+{
+    State (const juce::String& productNameToUse, const juce::String& newsBaseUrlToUse, int connectionTimeoutMsToUse)
+        : productName (productNameToUse),
+          settings (productNameToUse, identity::companyName),
+          newsBaseUrl (newsBaseUrlToUse),
+          connectionTimeoutMs (connectionTimeoutMsToUse)
+    {
+    }
+
+    // Worker: fetch, cache, parse, unless told to stop.
+    void run (const juce::Thread& thread);
+
+    // The reply body, or nothing when the request failed or was cancelled.
+    bool fetchReply (const juce::Thread& thread, juce::MemoryBlock& reply);
+    void writeCache (const juce::MemoryBlock& reply);
+    void parseNotificationsFile();
+    void cancelRequest();
+
+    const juce::String productName;
+    int newCount = 0;
+    PluginSettings settings;
+    juce::Array<Notification> notifications;
+    juce::CriticalSection listLock;
+
+    const juce::String newsBaseUrl;
+    const int connectionTimeoutMs;
+
+    // The stream the worker is waiting on, so a request can be cancelled.
+    juce::CriticalSection requestLock;
+    juce::WebInputStream* activeRequest = nullptr;
+};
+
+// The thread of one fetch. It holds its share of the state, so it can
+// outlive the instance that started it.
+class PluginNotifications::Worker final : public juce::Thread
+{
+public:
+    Worker (const juce::String& name, std::shared_ptr<State> stateToUse)
+        : juce::Thread (name), state (std::move (stateToUse))
+    {
+    }
+
+    // A worker still running is stopped: its request cancelled, then a
+    // bounded wait. One that has ended goes at once.
+    ~Worker() override
+    {
+        stop();
+        stopThread (stopTimeoutMs);
+    }
+
+    void stop()
+    {
+        signalThreadShouldExit();
+        state->cancelRequest();
+    }
+
+    void run() override { state->run (*this); }
+
+private:
+    std::shared_ptr<State> state;
+};
+
+// Keeps the workers of destroyed instances until their threads end. JUCE
+// deletes it at its shutdown, which its plug-in wrappers run when the last
+// instance goes or the library is unloaded, while its code and everything the
+// workers use are still there; it then stops every worker still running with
+// the bounded wait of ~Worker.
+class PluginNotifications::Keeper final : private juce::DeletedAtShutdown
+{
+public:
+    static void adopt (std::unique_ptr<Worker> worker)
+    {
+        std::vector<std::unique_ptr<Worker>> ended;
+
+        {
+            const std::lock_guard<std::mutex> lock (keeperMutex());
+
+            if (current == nullptr)
+                current = new Keeper();
+
+            auto& workers = current->workers;
+
+            for (auto& kept : workers)
+                if (!kept->isThreadRunning())
+                    ended.push_back (std::move (kept));
+
+            workers.erase (std::remove (workers.begin(), workers.end(), nullptr), workers.end());
+            workers.push_back (std::move (worker));
+        }
+
+        // Their threads have ended, so this does not wait.
+        ended.clear();
+    }
+
+    ~Keeper() override
+    {
+        std::vector<std::unique_ptr<Worker>> remaining;
+
+        {
+            const std::lock_guard<std::mutex> lock (keeperMutex());
+            remaining.swap (workers);
+            current = nullptr;
+        }
+
+        // All cancelled first, so they end together rather than one by one.
+        for (auto& worker : remaining)
+            worker->stop();
+
+        remaining.clear();
+    }
+
+private:
+    Keeper() = default;
+
+    static std::mutex& keeperMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    static inline Keeper* current = nullptr;
+    std::vector<std::unique_ptr<Worker>> workers;
+};
+
 PluginNotifications::PluginNotifications (const juce::String& productNameToUse)
     : PluginNotifications (productNameToUse, identity::newsUrl)
 {
 }
 
-PluginNotifications::PluginNotifications (const juce::String& productNameToUse, const juce::String& newsBaseUrlToUse)
-    : juce::Thread (juce::String (identity::companyName) + "PN"),
-      productName (productNameToUse),
-      settings (productNameToUse, identity::companyName),
-      newsBaseUrl (newsBaseUrlToUse)
+PluginNotifications::PluginNotifications (const juce::String& productNameToUse,
+                                          const juce::String& newsBaseUrlToUse,
+                                          int connectionTimeoutMsToUse)
+    : threadName (juce::String (identity::companyName) + "PN"),
+      state (std::make_shared<State> (productNameToUse, newsBaseUrlToUse, connectionTimeoutMsToUse))
 {
 }
 
 PluginNotifications::~PluginNotifications()
 {
-    // The flag first: a worker that has not opened its request yet sees it
-    // and opens none; one waiting on the network is woken by the cancel.
-    signalThreadShouldExit();
-    cancelRequest();
-    stopThread (stopTimeoutMs);
+    if (worker == nullptr)
+        return;
+
+    // A worker that has not opened its request opens none; one reading stops
+    // after its next read; one waiting on a silent server waits on, owning
+    // what it uses, until the server or its time-out ends the request.
+    worker->signalThreadShouldExit();
+
+    if (worker->isThreadRunning())
+        Keeper::adopt (std::move (worker));
+}
+
+bool PluginNotifications::isThreadRunning() const
+{
+    return worker != nullptr && worker->isThreadRunning();
+}
+
+bool PluginNotifications::waitForThreadToExit (int timeoutMs) const
+{
+    return worker == nullptr || worker->waitForThreadToExit (timeoutMs);
 }
 
 void PluginNotifications::checkForNotifications()
 {
     {
-        const juce::ScopedLock lock (listLock);
-        notifications.clearQuick();
+        const juce::ScopedLock lock (state->listLock);
+        state->notifications.clearQuick();
     }
 
+    auto& settings = state->settings;
     settings.loadGlobalSettings();
     settings.loadProductSettings();
 
@@ -91,14 +239,20 @@ void PluginNotifications::checkForNotifications()
         return;
 
     hasStartedFetch = true;
-    startThread();
+    worker = std::make_unique<Worker> (threadName, state);
+    worker->startThread();
 }
 
-void PluginNotifications::run()
+void PluginNotifications::parseNotificationsFile()
+{
+    state->parseNotificationsFile();
+}
+
+void PluginNotifications::State::run (const juce::Thread& thread)
 {
     juce::MemoryBlock reply;
 
-    if (!fetchReply (reply) || threadShouldExit())
+    if (!fetchReply (thread, reply) || thread.threadShouldExit())
         return;
 
     // JUCE asserts on malformed UTF-8; such a reply is no news document.
@@ -116,12 +270,12 @@ void PluginNotifications::run()
     parseNotificationsFile();
 }
 
-bool PluginNotifications::fetchReply (juce::MemoryBlock& reply)
+bool PluginNotifications::State::fetchReply (const juce::Thread& thread, juce::MemoryBlock& reply)
 {
     const auto address = newsBaseUrl + productName + ".bxn";
 
     // curl would also read files and other schemes; news comes over the web.
-    if (!isWebAddress (address))
+    if (!isWebAddress (address) || thread.threadShouldExit())
         return false;
 
     // The address's query parameters, if any, go form-encoded in the body.
@@ -132,7 +286,7 @@ bool PluginNotifications::fetchReply (juce::MemoryBlock& reply)
     {
         const juce::ScopedLock lock (requestLock);
 
-        if (threadShouldExit())
+        if (thread.threadShouldExit())
             return false;
 
         activeRequest = &stream;
@@ -147,7 +301,7 @@ bool PluginNotifications::fetchReply (juce::MemoryBlock& reply)
     // Blocks until the headers arrive, the request fails or is cancelled.
     const bool isConnected = stream.connect (nullptr);
 
-    if (!isConnected || threadShouldExit() || stream.getStatusCode() != 200)
+    if (!isConnected || thread.threadShouldExit() || stream.getStatusCode() != 200)
     {
         forgetRequest();
         return false;
@@ -157,13 +311,13 @@ bool PluginNotifications::fetchReply (juce::MemoryBlock& reply)
     char chunk[readChunkBytes];
     bool isComplete = false;
 
-    while (!threadShouldExit())
+    while (!thread.threadShouldExit())
     {
         const auto bytesRead = stream.read (chunk, readChunkBytes);
 
         if (bytesRead <= 0)
         {
-            isComplete = !threadShouldExit() && !stream.isError();
+            isComplete = !thread.threadShouldExit() && !stream.isError();
             break;
         }
 
@@ -195,7 +349,7 @@ bool PluginNotifications::fetchReply (juce::MemoryBlock& reply)
     return true;
 }
 
-void PluginNotifications::writeCache (const juce::MemoryBlock& reply)
+void PluginNotifications::State::writeCache (const juce::MemoryBlock& reply)
 {
     const auto cache = settings.getNotificationsFile();
     juce::TemporaryFile temporary (cache, juce::TemporaryFile::useHiddenFile);
@@ -239,7 +393,7 @@ void PluginNotifications::writeCache (const juce::MemoryBlock& reply)
     temporary.overwriteTargetFileWithTemporary();
 }
 
-void PluginNotifications::parseNotificationsFile()
+void PluginNotifications::State::parseNotificationsFile()
 {
     juce::Array<Notification> parsed;
     bool raisesBadge = false;
@@ -276,29 +430,29 @@ void PluginNotifications::parseNotificationsFile()
 
 juce::Array<PluginNotifications::Notification> PluginNotifications::getNotifications() const
 {
-    const juce::ScopedLock lock (listLock);
-    return notifications;
+    const juce::ScopedLock lock (state->listLock);
+    return state->notifications;
 }
 
 int PluginNotifications::getNumNotifications() const
 {
-    const juce::ScopedLock lock (listLock);
-    return notifications.size();
+    const juce::ScopedLock lock (state->listLock);
+    return state->notifications.size();
 }
 
 int PluginNotifications::getNewCount() const
 {
-    const juce::ScopedLock lock (listLock);
-    return newCount;
+    const juce::ScopedLock lock (state->listLock);
+    return state->newCount;
 }
 
 void PluginNotifications::resetNewCount()
 {
-    const juce::ScopedLock lock (listLock);
-    newCount = 0;
+    const juce::ScopedLock lock (state->listLock);
+    state->newCount = 0;
 }
 
-void PluginNotifications::cancelRequest()
+void PluginNotifications::State::cancelRequest()
 {
     const juce::ScopedLock lock (requestLock);
 

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace verdel
 {
 // The news worker of one processor instance: fetches the maker's news
@@ -12,9 +14,17 @@ namespace verdel
 // the last accepted reply in the news cache file shared by every instance,
 // and parses it into at most one notification and a badge count of 0 or 1.
 // The start-up check runs on the constructing thread; the message thread
-// reads the list and the count through the getters. Destruction cancels a
-// request in flight and waits for the worker a bounded time.
-class PluginNotifications final : public juce::Thread
+// reads the list and the count through the getters.
+//
+// The fetch runs on a thread of its own that owns, with this object, all the
+// state it uses. Destruction does not wait for it: it tells the thread to
+// stop and hands it to a process-wide keeper, so the thread finishes or gives
+// up by its time-outs without touching this object and without writing the
+// cache. JUCE's shutdown (when the last instance goes or the library is
+// unloaded) deletes the keeper, which then cancels every request still
+// running and waits for each thread a bounded time, so no thread outlives the
+// code it runs.
+class PluginNotifications final
 {
 public:
     struct Notification
@@ -46,26 +56,35 @@ public:
     // slower than 100 bytes a second, after this long.
     static constexpr int connectionTimeoutMs = 10000;
 
-    // How long the destructor waits for the worker after cancelling its
-    // request. A cancelled request ends within about a second; only a worker
-    // still running after this is stopped by force.
+    // How long a worker still running at JUCE's shutdown is waited for after
+    // its request is cancelled. A cancelled request ends
+    // within about a second; only a worker still running after this is
+    // stopped by force.
     static constexpr int stopTimeoutMs = 5000;
 
-    // The news endpoint is the build's; tests give their own base address.
-    // The product name names the document and the cache file.
+    // The news endpoint is the build's; tests give their own base address
+    // and may shorten the connection time-out. The product name names the
+    // document and the cache file.
     explicit PluginNotifications (const juce::String& productNameToUse);
-    PluginNotifications (const juce::String& productNameToUse, const juce::String& newsBaseUrlToUse);
-    ~PluginNotifications() override;
+    PluginNotifications (const juce::String& productNameToUse,
+                         const juce::String& newsBaseUrlToUse,
+                         int connectionTimeoutMsToUse = connectionTimeoutMs);
+
+    // Returns at once, whatever the worker is doing.
+    ~PluginNotifications();
 
     // Constructing thread. Parses a cache at most 36 hours old at once and
     // starts the one fetch of this instance while the switch is on.
     void checkForNotifications();
 
-    // Worker: fetch, cache, parse.
-    void run() override;
-
     // Either thread: replaces the list with the cache's notice (if any).
     void parseNotificationsFile();
+
+    // The worker thread: its name, whether it runs, and a bounded wait for
+    // its end (true when it has ended or never started).
+    const juce::String& getThreadName() const noexcept { return threadName; }
+    bool isThreadRunning() const;
+    bool waitForThreadToExit (int timeoutMs) const;
 
     static bool isNewerVersion (const juce::String& latest, const juce::String& current)
     {
@@ -79,22 +98,14 @@ public:
     void resetNewCount();
 
 private:
-    // The reply body, or nothing when the request failed or was cancelled.
-    bool fetchReply (juce::MemoryBlock& reply);
-    void writeCache (const juce::MemoryBlock& reply);
-    void cancelRequest();
+    // Everything the worker touches, shared by this object and the worker.
+    struct State;
+    class Worker;
+    class Keeper;
 
-    const juce::String productName;
-    int newCount = 0;
-    PluginSettings settings;
-    juce::Array<Notification> notifications;
-    mutable juce::CriticalSection listLock;
-
-    const juce::String newsBaseUrl;
-
-    // The stream the worker is waiting on, so the destructor can cancel it.
-    juce::CriticalSection requestLock;
-    juce::WebInputStream* activeRequest = nullptr;
+    const juce::String threadName;
+    std::shared_ptr<State> state;
+    std::unique_ptr<Worker> worker;
 
     // One fetch per instance, however often the start-up check runs.
     bool hasStartedFetch = false;

@@ -1,5 +1,6 @@
 #include "plugin/clap/ClapPlugin.h"
 
+#include "core/HalcyraProcessor.h"
 #include "plugin/clap/ClapCalls.h"
 
 #include <algorithm>
@@ -335,6 +336,11 @@ bool ClapPlugin::activate (double sampleRate, uint32_t minFrames, uint32_t maxFr
 
     processor->setRateAndBufferSizeDetails (sampleRate, block);
     processor->prepareToPlay (sampleRate, block);
+
+    // A processor that could not build for this rate is not active; the
+    // next activation builds again.
+    if (const auto* halcyra = dynamic_cast<const HalcyraProcessor*> (processor.get()); halcyra != nullptr && !halcyra->isPrepared())
+        return false;
 
     active.store (true, std::memory_order_release);
     return true;

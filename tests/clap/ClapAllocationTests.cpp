@@ -24,6 +24,16 @@ namespace
 thread_local bool countAllocations = false;
 std::atomic<int> allocatorCalls{0};
 
+// While set, every allocation of at least this many bytes fails, as when
+// memory has run out.
+std::atomic<size_t> failingSize{0};
+
+[[maybe_unused]] bool refuses (size_t size) noexcept
+{
+    const auto failing = failingSize.load();
+    return failing != 0 && size >= failing;
+}
+
 [[maybe_unused]] void noteAllocation() noexcept
 {
     if (countAllocations)
@@ -42,19 +52,19 @@ extern "C"
     void* malloc (size_t size) noexcept
     {
         noteAllocation();
-        return __libc_malloc (size);
+        return refuses (size) ? nullptr : __libc_malloc (size);
     }
 
     void* calloc (size_t count, size_t size) noexcept
     {
         noteAllocation();
-        return __libc_calloc (count, size);
+        return refuses (count * size) ? nullptr : __libc_calloc (count, size);
     }
 
     void* realloc (void* block, size_t size) noexcept
     {
         noteAllocation();
-        return __libc_realloc (block, size);
+        return refuses (size) ? nullptr : __libc_realloc (block, size);
     }
 
     void free (void* block) noexcept
@@ -136,5 +146,30 @@ TEST (ClapAudioThread, ProcessAndFlushAllocateNothing)
 
     EXPECT_EQ (failedCalls, 0);
     EXPECT_EQ (allocatorCalls.load(), 0);
+}
+// An activation whose engines cannot be built fails, every time it is tried,
+// and the next one with memory to spare succeeds.
+TEST (ClapActivation, FailsEveryTimeTheEnginesCannotBeBuilt)
+{
+#if !HALCYRA_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "allocation failures are not simulated under a sanitizer";
+#endif
+
+    clapTest::TestHost host;
+    clapTest::Instance plugin (host);
+
+    // Each engine's delay lines take more than this at 96 kHz; nothing else
+    // that an activation allocates does.
+    constexpr size_t failingBufferBytes = 64 * 1024;
+
+    failingSize = failingBufferBytes;
+    const bool first = plugin->activate (plugin.get(), 96000.0, 1, 512);
+    const bool second = plugin->activate (plugin.get(), 96000.0, 1, 512);
+    failingSize = 0;
+
+    EXPECT_FALSE (first);
+    EXPECT_FALSE (second);
+    EXPECT_TRUE (plugin->activate (plugin.get(), 96000.0, 1, 512));
+    plugin->deactivate (plugin.get());
 }
 } // namespace

@@ -268,8 +268,9 @@ TEST (StereoEngine, MonoBassCutoffIsThreeDecibelsDown)
 
 // ------------------------------------------------------------------ reset
 
-// reset() lands the side gain at once and leaves the filter alone.
-TEST (StereoEngine, ResetLandsTheSideGainOnly)
+// reset() lands the side gain and the filter's coefficients at once and
+// clears the filter's state.
+TEST (StereoEngine, ResetLandsTheRampsAndClearsTheFilter)
 {
     struct Row
     {
@@ -294,11 +295,12 @@ TEST (StereoEngine, ResetLandsTheSideGainOnly)
         EXPECT_EQ (x[1], row.expectedR);
     }
 
-    // Mid-glide filter: a reset engine goes on exactly like an untouched twin.
+    // Mid-glide filter: from the reset on, the engine goes on exactly like a
+    // new one whose filter jumped to the same design.
     StereoEngine reset (44100.0);
-    StereoEngine twin (44100.0);
-    for (StereoEngine* e : {&reset, &twin})
-        e->setMonoBass (150.0, 100.0);
+    StereoEngine fresh (44100.0);
+    reset.setMonoBass (150.0, 100.0);
+    fresh.setMonoBass (150.0, 0.0);
 
     enginetest::Noise noise (5103);
     for (int n = 0; n < 6000; ++n)
@@ -309,7 +311,11 @@ TEST (StereoEngine, ResetLandsTheSideGainOnly)
         const double in[2] = {noise.next(), noise.next()};
         double a[2], b[2];
         reset.processSample (in, a);
-        twin.processSample (in, b);
+
+        if (n < 1000)
+            continue;
+
+        fresh.processSample (in, b);
         ASSERT_EQ (bitsOf (a[0]), bitsOf (b[0])) << "sample " << n;
         ASSERT_EQ (bitsOf (a[1]), bitsOf (b[1])) << "sample " << n;
     }
@@ -502,3 +508,32 @@ TEST (StereoEngine, OutOfRangeArgumentsKeepTheOutputFiniteAndLimited)
         }
     }
 }
+
+namespace
+{
+// reset() leaves nothing in the side filter: after noise, silence gives silence.
+TEST (StereoEngineReset, ClearsTheSideFilter)
+{
+    StereoEngine engine (48000.0);
+    engine.setMonoBass (200.0, 0.0);
+    enginetest::Noise noise (31);
+
+    for (int i = 0; i < 4800; ++i)
+    {
+        const double in[2] = {noise.next(), noise.next()};
+        double out[2];
+        engine.processSample (in, out);
+    }
+
+    engine.reset();
+
+    for (int i = 0; i < 480; ++i)
+    {
+        const double in[2] = {0.0, 0.0};
+        double out[2] = {1.0, 1.0};
+        engine.processSample (in, out);
+        ASSERT_EQ (bitsOf (out[0]), bitsOf (0.0)) << i;
+        ASSERT_EQ (bitsOf (out[1]), bitsOf (0.0)) << i;
+    }
+}
+} // namespace

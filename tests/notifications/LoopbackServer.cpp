@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -116,6 +117,10 @@ LoopbackServer::~LoopbackServer()
 {
     isStopping = true;
     thread.join();
+
+    for (auto& handler : handlers)
+        handler.join();
+
     ::close (listener);
 }
 
@@ -170,8 +175,10 @@ void LoopbackServer::serve()
         if (connection < 0)
             continue;
 
-        handle (connection);
-        ::close (connection);
+        handlers.emplace_back ([this, connection]
+                               {
+            handle (connection);
+            ::close (connection); });
     }
 }
 
@@ -189,17 +196,23 @@ void LoopbackServer::handle (int connection)
         const auto found = repliesByPath.find (request.path);
         reply = found != repliesByPath.end() ? found->second : defaultReply;
         received.push_back (request);
+
+        // Counted as stalled from the moment its request is seen.
+        if (reply.behaviour == Behaviour::stallBeforeHeaders || reply.behaviour == Behaviour::stallInBody)
+            stalled.push_back (connection);
     }
 
     requestArrived.notify_all();
 
+    const std::string head = "HTTP/1.1 " + std::to_string (reply.status) + " " + reasonFor (reply.status) + "\r\n" + "Content-Type: text/xml\r\n" + "Content-Length: " + std::to_string (reply.body.size()) + "\r\n" + "Connection: close\r\n" + reply.extraHeaders + "\r\n";
+
     if (reply.behaviour == Behaviour::stallBeforeHeaders)
     {
-        stall (connection);
+        if (stall (connection))
+            sendAll (connection, head + reply.body);
+
         return;
     }
-
-    const std::string head = "HTTP/1.1 " + std::to_string (reply.status) + " " + reasonFor (reply.status) + "\r\n" + "Content-Type: text/xml\r\n" + "Content-Length: " + std::to_string (reply.body.size()) + "\r\n" + "Connection: close\r\n" + reply.extraHeaders + "\r\n";
 
     if (reply.behaviour == Behaviour::answer)
     {
@@ -209,8 +222,8 @@ void LoopbackServer::handle (int connection)
 
     sendAll (connection, head + reply.body.substr (0, reply.body.size() / 2));
 
-    if (reply.behaviour == Behaviour::stallInBody)
-        stall (connection);
+    if (reply.behaviour == Behaviour::stallInBody && stall (connection))
+        sendAll (connection, reply.body.substr (reply.body.size() / 2));
 }
 
 bool LoopbackServer::readRequest (int connection, Request& request)
@@ -255,13 +268,21 @@ bool LoopbackServer::readRequest (int connection, Request& request)
     return false;
 }
 
-void LoopbackServer::stall (int connection) const
+bool LoopbackServer::stall (int connection)
 {
     const auto deadline = std::chrono::steady_clock::now() + maxStall;
+    bool released = false;
 
-    // Until the client hangs up, the server is stopped, or the time is up.
+    // Until the client hangs up, the test releases it, the server is stopped,
+    // or the time is up.
     while (!isStopping && std::chrono::steady_clock::now() < deadline)
     {
+        if (isReleased)
+        {
+            released = true;
+            break;
+        }
+
         pollfd waiting{connection, POLLIN, 0};
 
         if (::poll (&waiting, 1, pollMs) <= 0)
@@ -270,6 +291,43 @@ void LoopbackServer::stall (int connection) const
         char ignored[256];
 
         if (::recv (connection, ignored, sizeof (ignored), 0) <= 0)
-            return;
+            break;
     }
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        stalled.erase (std::find (stalled.begin(), stalled.end(), connection));
+    }
+
+    stallEnded.notify_all();
+    return released;
+}
+
+size_t LoopbackServer::openStalledConnections() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    size_t open = 0;
+
+    // A hang-up shows as end of stream to a peek that does not wait.
+    for (const auto connection : stalled)
+    {
+        char next = 0;
+
+        if (::recv (connection, &next, 1, MSG_PEEK | MSG_DONTWAIT) != 0)
+            ++open;
+    }
+
+    return open;
+}
+
+void LoopbackServer::releaseStalled()
+{
+    isReleased = true;
+}
+
+bool LoopbackServer::waitForStalledConnections (size_t count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    return stallEnded.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&]
+                                { return stalled.size() <= count; });
 }

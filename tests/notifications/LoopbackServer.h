@@ -9,16 +9,17 @@
 #include <vector>
 
 // A small HTTP server on 127.0.0.1 at a port the system picks, run on its own
-// thread for the length of one test. It answers each connection with the
-// reply set for the request's path (or the default reply) and records every
-// request. Every wait in it is bounded, and the destructor stops it promptly.
+// threads (one per connection) for the length of one test. It answers each
+// connection with the reply set for the request's path (or the default reply)
+// and records every request. Every wait in it is bounded, and the destructor
+// stops it promptly.
 class LoopbackServer
 {
 public:
     enum class Behaviour
     {
         answer,             // status, headers and the whole body
-        stallBeforeHeaders, // reads the request, then sends nothing until the client hangs up
+        stallBeforeHeaders, // reads the request, then sends nothing until the client hangs up or the test releases it
         stallInBody,        // sends the headers and half the body, then the same
         closeInBody         // sends the headers and half the body, then closes
     };
@@ -52,6 +53,17 @@ public:
     std::vector<Request> requests() const;
     bool waitForRequests (size_t count, int timeoutMs) const;
 
+    // Stalled connections whose client has not hung up (the server looks at
+    // each connection itself, so a client's hang-up counts at once).
+    size_t openStalledConnections() const;
+
+    // Every stalled connection, and any that stalls later, sends the rest of
+    // its reply and closes.
+    void releaseStalled();
+
+    // Waits until no more than `count` connections are stalled.
+    bool waitForStalledConnections (size_t count, int timeoutMs) const;
+
     // A loopback port that nothing listens on.
     static int closedPort();
 
@@ -59,7 +71,8 @@ private:
     void serve();
     void handle (int connection);
     bool readRequest (int connection, Request& request);
-    void stall (int connection) const;
+    // True when the connection was released rather than hung up or stopped.
+    bool stall (int connection);
 
     int listener = -1;
     int listenPort = 0;
@@ -70,6 +83,10 @@ private:
     Reply defaultReply;
     std::map<std::string, Reply> repliesByPath;
     std::vector<Request> received;
+    std::vector<int> stalled;
+    mutable std::condition_variable stallEnded;
+    std::atomic<bool> isReleased{false};
 
     std::thread thread;
+    std::vector<std::thread> handlers; // touched by the serving thread only
 };

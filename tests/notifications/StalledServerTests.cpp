@@ -1,6 +1,7 @@
 #include "NewsFixture.h"
 
 #include <chrono>
+#include <vector>
 
 namespace
 {
@@ -59,5 +60,38 @@ TEST_F (StalledServer, ASilentServerEndsTheRequestByItself)
     EXPECT_TRUE (worker->waitForThreadToExit (3 * verdel::PluginNotifications::connectionTimeoutMs));
     EXPECT_EQ (bytesOf (cacheFile()), earlierCache);
     EXPECT_EQ (worker->getNumNotifications(), 1);
+}
+// Destroying instances does not wait for their workers: every destructor has
+// returned while the server still holds each request open, so none waited for
+// a worker to hang up. The abandoned workers end on their own once the server
+// answers, and write no cache for the instances that are gone.
+TEST_F (StalledServer, DestroyingReturnsWhileTheServerStillHoldsTheRequests)
+{
+    constexpr size_t instances = 8;
+
+    for (const auto behaviour : {Behaviour::stallBeforeHeaders, Behaviour::stallInBody})
+    {
+        SCOPED_TRACE (behaviour == Behaviour::stallBeforeHeaders ? "before the headers" : "in the body");
+        server = std::make_unique<LoopbackServer>();
+        writeCache (earlierCache, 1.0);
+        stallWith (behaviour);
+
+        std::vector<std::unique_ptr<verdel::PluginNotifications>> workers;
+
+        for (size_t i = 0; i < instances; ++i)
+        {
+            workers.push_back (makeWorker());
+            workers.back()->checkForNotifications();
+        }
+
+        ASSERT_TRUE (server->waitForRequests (instances, fetchWaitMs));
+
+        workers.clear();
+        EXPECT_EQ (server->openStalledConnections(), instances);
+
+        server->releaseStalled();
+        EXPECT_TRUE (server->waitForStalledConnections (0, fetchWaitMs));
+        EXPECT_EQ (bytesOf (cacheFile()), earlierCache);
+    }
 }
 } // namespace

@@ -1,0 +1,131 @@
+#include "engine/ModuleChain.h"
+
+#include "EngineTestSupport.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using enginetest::bitsOf;
+
+namespace
+{
+// Every engine at audible settings, as the processor's pushes leave them.
+void driveAudibly (ModuleChain& chain)
+{
+    chain.contour->setLowGain (2.0);
+    chain.contour->setHighGain (0.5);
+    chain.vibe->setDepthRatio (0.01);
+    chain.vibe->setRate (3.0);
+    chain.slapback->setLevel (0.5);
+    chain.slapback->setDelayTime (40.0);
+    chain.ambience->setLevel (0.7);
+    chain.ambience->setSize (0.8, 0.0);
+    chain.ambience->setDamping (8000.0);
+    chain.ensemble->setWetDry (0.7, 0.7);
+    chain.ensemble->setDepthCents (30.0);
+    chain.stereo->setSideGain (2.0);
+    chain.stereo->setMonoBass (150.0, 0.0);
+}
+
+std::vector<float> render (const std::vector<float>& interleaved, int onlyModule)
+{
+    ModuleChain chain;
+    chain.prepare (48000.0f);
+    driveAudibly (chain);
+
+    for (int code = 0; code < numModules; ++code)
+        chain.setEnabled (static_cast<ModuleCode> (code), onlyModule < 0 || onlyModule == code);
+
+    const auto frames = static_cast<int> (interleaved.size() / 2);
+    std::vector<float> left (static_cast<size_t> (frames)), right (static_cast<size_t> (frames));
+
+    for (int i = 0; i < frames; ++i)
+    {
+        left[(size_t)i] = interleaved[(size_t)(2 * i)];
+        right[(size_t)i] = interleaved[(size_t)(2 * i + 1)];
+    }
+
+    // Blocks of 37: two chunks and five single samples each.
+    for (int start = 0; start < frames; start += 37)
+    {
+        const auto n = std::min (37, frames - start);
+        float* channels[2] = {left.data() + start, right.data() + start};
+        chain.process (channels, channels, n);
+    }
+
+    std::vector<float> result;
+
+    for (int i = 0; i < frames; ++i)
+    {
+        result.push_back (left[(size_t)i]);
+        result.push_back (right[(size_t)i]);
+    }
+
+    return result;
+}
+
+// An infinite or NaN input sample enters the engines as 0: the output is bit
+// for bit that of the same input with a 0 there, for the whole chain and for
+// each engine alone.
+TEST (ModuleChainInput, NonFiniteSamplesEnterAsZero)
+{
+    constexpr int frames = 9600;
+    enginetest::Noise noise (77);
+    std::vector<float> clean (2 * frames);
+
+    for (auto& sample : clean)
+        sample = static_cast<float> (0.5 * noise.next());
+
+    const float badValues[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    const size_t positions[] = {0, 2 * 20 + 1, 2 * 35, 2 * 5000 + 1};
+
+    for (int onlyModule = -1; onlyModule < numModules; ++onlyModule)
+        for (const auto position : positions)
+        {
+            auto zeroed = clean;
+            zeroed[position] = 0.0f;
+            const auto expected = render (zeroed, onlyModule);
+
+            for (const auto bad : badValues)
+            {
+                auto spoiled = zeroed;
+                spoiled[position] = bad;
+                const auto output = render (spoiled, onlyModule);
+
+                for (size_t i = 0; i < output.size(); ++i)
+                    ASSERT_EQ (output[i], expected[i]) << "module " << onlyModule << ", value " << bad << " at " << position << ", sample " << i;
+            }
+        }
+}
+
+// A prepare at the rate the engines were built for keeps them, but clears
+// whatever they hold once they have processed.
+TEST (ModuleChainInput, PreparingAgainClearsTheEngines)
+{
+    ModuleChain chain;
+    chain.prepare (48000.0f);
+    driveAudibly (chain);
+    const auto* ambience = chain.ambience.get();
+    enginetest::Noise noise (78);
+
+    for (int i = 0; i < 4800; ++i)
+    {
+        const double in[2] = {noise.next(), noise.next()};
+        double out[2];
+        chain.processSample (in, out);
+    }
+
+    chain.prepare (48000.0f);
+    EXPECT_EQ (chain.ambience.get(), ambience);
+
+    for (int i = 0; i < 4800; ++i)
+    {
+        const double in[2] = {0.0, 0.0};
+        double out[2] = {1.0, 1.0};
+        chain.processSample (in, out);
+        ASSERT_EQ (bitsOf (out[0]), bitsOf (0.0)) << i;
+        ASSERT_EQ (bitsOf (out[1]), bitsOf (0.0)) << i;
+    }
+}
+} // namespace
