@@ -13,3 +13,39 @@ void AllpassDiffuser::clear() noexcept
     gain.snap();
     line.clear();
 }
+
+void AllpassDiffuser::processChunk (const double x[2][16], double y[2][16]) noexcept
+{
+    double g[16], d[16];
+    gain.fill16 (g);
+    line.delay.fill16 (d);
+
+    // Locals for the state: written through `y`, it would be reloaded every sample.
+    double s0 = state[0];
+    double s1 = state[1];
+
+    double d2[2][16];
+    for (int n = 0; n < 16; ++n)
+    {
+        d2[0][n] = d[n];
+        d2[1][n] = d[n];
+    }
+
+    line.run16 (
+        d2,
+        [&] (int n, double v[2])
+        {
+            v[0] = x[0][n] + g[n] * s0;
+            v[1] = x[1][n] + g[n] * s1;
+            y[0][n] = s0 - g[n] * v[0];
+            y[1][n] = s1 - g[n] * v[1];
+        },
+        [&] (int, const double fed[2])
+        {
+            s0 = fed[0];
+            s1 = fed[1];
+        });
+
+    state[0] = s0;
+    state[1] = s1;
+}

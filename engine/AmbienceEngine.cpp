@@ -1,5 +1,7 @@
 #include "engine/AmbienceEngine.h"
 
+#include "engine/ProcessingPath.h"
+
 #include <cmath>
 
 namespace
@@ -134,25 +136,10 @@ void AmbienceEngine::processChunk (const double in[2][16], double out[2][16]) no
     }
 
     for (auto& diffuser : diffusers)
-    {
-        for (int n = 0; n < 16; ++n)
-        {
-            double x[2] = {u[0][n], u[1][n]};
-            diffuser.processSample (x, x);
-            u[0][n] = x[0];
-            u[1][n] = x[1];
-        }
-    }
+        diffuser.processChunk (u, u);
 
     double wet[2][16];
-    for (int n = 0; n < 16; ++n)
-    {
-        const double un[2] = {u[0][n], u[1][n]};
-        double w[2];
-        runNetwork (un, w);
-        wet[0][n] = w[0];
-        wet[1][n] = w[1];
-    }
+    networkChunk (u, wet);
 
     double lv[16];
     level.fill16 (lv);
@@ -162,4 +149,78 @@ void AmbienceEngine::processChunk (const double in[2][16], double out[2][16]) no
         out[0][n] = in[0][n] + wet[0][n] * lv[n];
         out[1][n] = in[1][n] + wet[1][n] * lv[n];
     }
+}
+
+void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][16]) noexcept
+{
+    // Whether any modulator starts a new segment in this chunk: the draws
+    // come from one source, so they must then stay in sample order.
+    bool steady = processingpath::shortcutsAllowed();
+    for (const auto& modulator : modulators)
+        steady = steady && modulator.holdsSegmentFor16();
+
+    if (!steady)
+    {
+        for (int n = 0; n < 16; ++n)
+        {
+            const double un[2] = {u[0][n], u[1][n]};
+            double w[2];
+            runNetwork (un, w);
+            wet[0][n] = w[0];
+            wet[1][n] = w[1];
+        }
+
+        return;
+    }
+
+    double delays[8][16];
+    for (size_t k = 0; k < 8; ++k)
+    {
+        double m[16];
+        modulators[k].fill16WithinSegment (m);
+
+        for (int n = 0; n < 16; ++n)
+            delays[k][n] = m[n] * modDepth[k] + baseDelay[k];
+    }
+
+    // The recursion's state in locals for the chunk.
+    double lo[8];
+    for (int k = 0; k < 8; ++k)
+        lo[k] = lineOut[k];
+
+    double fb = feedback;
+    const double scale = outScale;
+
+    lines.run16 (
+        delays,
+        [&] (int n, double o[8])
+        {
+            for (int k = 0; k < 8; ++k)
+                o[k] = (u[k & 1][n] + fb) - lo[k];
+        },
+        [&] (int n, const double y[8])
+        {
+            const double gdec = decay.getNextValue();
+            double o[8];
+            for (int k = 0; k < 8; ++k)
+                o[k] = y[k] * gdec;
+
+            dampingFilter.processSample (o, lo);
+
+            const double wetL = (((0.0 + lo[0]) + lo[2]) + lo[4]) + lo[6];
+            const double wetR = (((0.0 + lo[1]) + lo[3]) + lo[5]) + lo[7];
+            wet[0][n] = wetL * scale;
+            wet[1][n] = wetR * scale;
+
+            double sum = lo[0] + 0.0;
+            for (int k = 1; k < 8; ++k)
+                sum = sum + lo[k];
+
+            fb = sum * 0.25;
+        });
+
+    for (int k = 0; k < 8; ++k)
+        lineOut[k] = lo[k];
+
+    feedback = fb;
 }

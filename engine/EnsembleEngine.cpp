@@ -147,36 +147,48 @@ void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
 }
 
 // Voice by voice over the 16 samples, accumulating each sample's sum in the
-// same voice order as processSample.
+// same voice order as processSample. The eight LFOs run first, side by side.
 void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
 {
+    double l[2 * numVoices][2][16];
+    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
+    QuadratureLfo::processChunks (lfos, l);
+
+    double x[2][16];
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 16; ++n)
+            x[c][n] = in[c][n];
+
     double sum[2][16] = {};
 
     for (size_t i = 0; i < (size_t)numVoices; ++i)
     {
-        double y[2][16];
-        voices[i].processChunk (in, y);
+        ModulatedDelay& voice = voices[i];
+        double dep[16];
+        voice.depth.fill16 (dep);
 
-        AllpassDiffuser& diffuser = diffusers[i];
-        for (int n = 0; n < 16; ++n)
-        {
-            double v[2] = {y[0][n], y[1][n]};
-            diffuser.processSample (v, v);
-            y[0][n] = v[0];
-            y[1][n] = v[1];
-        }
+        double delays[2][16];
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 16; ++n)
+                delays[c][n] = dep[n] * l[i][c][n];
+
+        double y[2][16];
+        voice.line.processChunk (x, delays, y);
+        diffusers[i].processChunk (y, y);
 
         AmplitudeLfo& amplitude = amplitudeLfos[i];
-        double d[16], o[16], l[2][16];
+        double d[16], o[16];
         amplitude.depth.fill16 (d);
         amplitude.offset.fill16 (o);
-        amplitude.lfo.processChunk (l);
+        const double (&al)[2][16] = l[(size_t)numVoices + i];
 
         for (int c = 0; c < 2; ++c)
         {
             for (int n = 0; n < 16; ++n)
             {
-                const double a = d[n] * l[c][n] + o[n];
+                const double a = d[n] * al[c][n] + o[n];
                 y[c][n] = y[c][n] * a;
                 sum[c][n] = sum[c][n] + y[c][n];
             }
@@ -189,5 +201,5 @@ void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) no
 
     for (int c = 0; c < 2; ++c)
         for (int n = 0; n < 16; ++n)
-            out[c][n] = w[n] * (sum[c][n] * -0.5) + dr[n] * in[c][n];
+            out[c][n] = w[n] * (sum[c][n] * -0.5) + dr[n] * x[c][n];
 }

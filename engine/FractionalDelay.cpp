@@ -39,6 +39,22 @@ StereoFractionalDelay::StereoFractionalDelay (double rate, double maxMs)
     right.assign ((size_t)size, 0.0);
 }
 
+void StereoFractionalDelay::processChunk (const double in[2][16], const double delays[2][16], double out[2][16]) noexcept
+{
+    run16 (
+        delays,
+        [in] (int n, double x[2])
+        {
+            x[0] = in[0][n];
+            x[1] = in[1][n];
+        },
+        [out] (int n, const double y[2])
+        {
+            out[0][n] = y[0];
+            out[1][n] = y[1];
+        });
+}
+
 void StereoFractionalDelay::clear() noexcept
 {
     delay.snap();

@@ -106,6 +106,33 @@ public:
         writeIndex = delayline::advance (writeIndex, size);
     }
 
+    // 16 processSample calls, channel c of sample n at delays[c][n].
+    void processChunk (const double in[2][16], const double delays[2][16], double out[2][16]) noexcept;
+
+    // 16 processSample calls where each input may depend on the previous
+    // output: input (n, x) gives sample n's two inputs, output (n, y) takes
+    // what it reads. The buffers and the write position stay in locals.
+    template <typename Input, typename Output>
+    void run16 (const double delays[2][16], Input&& input, Output&& output) noexcept
+    {
+        double* const l = left.data();
+        double* const r = right.data();
+        const int32_t length = size;
+        int32_t w = writeIndex;
+
+        for (int n = 0; n < 16; ++n)
+        {
+            double x[2];
+            input (n, x);
+            const double y[2] = {delayline::writeAndRead (l, length, w, x[0], delays[0][n]),
+                                 delayline::writeAndRead (r, length, w, x[1], delays[1][n])};
+            output (n, y);
+            w = delayline::advance (w, length);
+        }
+
+        writeIndex = w;
+    }
+
     // Snaps the delay ramp and zeroes both channels.
     void clear() noexcept;
 
@@ -136,6 +163,34 @@ public:
         }
 
         writeIndex = delayline::advance (writeIndex, size);
+    }
+
+    // As StereoFractionalDelay's run16: input (n, x[8]) and output (n, y[8]),
+    // with delays[k][n] for line k at sample n.
+    template <typename Input, typename Output>
+    void run16 (const double delays[8][16], Input&& input, Output&& output) noexcept
+    {
+        double* lines[8];
+        for (size_t k = 0; k < 8; ++k)
+            lines[k] = buffers[k].data();
+
+        const int32_t length = size;
+        int32_t w = writeIndex;
+
+        for (int n = 0; n < 16; ++n)
+        {
+            double x[8];
+            input (n, x);
+
+            double y[8];
+            for (size_t k = 0; k < 8; ++k)
+                y[k] = delayline::writeAndRead (lines[k], length, w, x[k], delays[k][n]);
+
+            output (n, y);
+            w = delayline::advance (w, length);
+        }
+
+        writeIndex = w;
     }
 
     // Zeroes every line.

@@ -20,6 +20,8 @@ void QuadratureLfo::setChannelPhase (int channel, double degrees, double rampMs)
     sinPhase[channel].setTarget (std::sin (r), rampMs);
 }
 
+// The oscillator state lives in locals for the chunk: stored through `out`,
+// it would have to be reloaded every sample.
 void QuadratureLfo::processChunk (double out[2][16]) noexcept
 {
     double inc[16], cos0[16], cos1[16], sin0[16], sin1[16];
@@ -29,12 +31,19 @@ void QuadratureLfo::processChunk (double out[2][16]) noexcept
     sinPhase[0].fill16 (sin0);
     sinPhase[1].fill16 (sin1);
 
+    double s = sinState;
+    double c = cosState;
+
     for (int n = 0; n < 16; ++n)
     {
-        rotate (inc[n]);
-        out[0][n] = output (cos0[n], sin0[n]);
-        out[1][n] = output (cos1[n], sin1[n]);
+        s = c * inc[n] + s;
+        c = c - inc[n] * s;
+        out[0][n] = mapped (s, c, cos0[n], sin0[n]);
+        out[1][n] = mapped (s, c, cos1[n], sin1[n]);
     }
+
+    sinState = s;
+    cosState = c;
 }
 
 void QuadratureLfo::reset() noexcept
