@@ -133,6 +133,15 @@ public:
         writeIndex = w;
     }
 
+    // For a chunk read at one delay d that reaches back past the chunk's own
+    // writes: the 16 samples that 16 processSample calls at d would read,
+    // read before any of them is written. False, with nothing read, unless
+    // 16 <= d < size - 1 and the reads do not wrap around the buffer's end.
+    bool readAhead16 (double d, double out[2][16]) const noexcept;
+
+    // Writes a chunk's 16 inputs and advances, as the 16 calls would.
+    void write16 (const double in[2][16]) noexcept;
+
     // Snaps the delay ramp and zeroes both channels.
     void clear() noexcept;
 
