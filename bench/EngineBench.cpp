@@ -12,30 +12,28 @@ namespace
 constexpr double benchRate = 48000.0;
 
 // One engine alone, driven by the processor's initial parameter values, over
-// blocks of 16-sample chunks. The input is made once; each block copies it
-// in, so the timing is the engine's alone.
+// blocks of 16-sample chunks. The input is made once; each chunk is copied
+// in, as the module chain does, so the timing is the engine's alone.
 template <typename Engine>
 void runEngine (benchmark::State& state, Engine& engine)
 {
     const auto numChunks = (size_t)state.range (0) / 16;
-    std::vector<double> input (numChunks * 32), work (numChunks * 32);
+    std::vector<double> input (numChunks * 32);
 
     for (size_t chunk = 0; chunk < numChunks; ++chunk)
         for (size_t c = 0; c < 2; ++c)
             for (size_t i = 0; i < 16; ++i)
                 input[chunk * 32 + c * 16 + i] = 0.25 * std::sin (0.031 * (double)(chunk * 16 + i) + (double)c);
 
-    auto* const chunks = reinterpret_cast<double (*)[2][16]> (work.data());
-
     for (auto _ : state)
     {
-        std::memcpy (work.data(), input.data(), sizeof (double) * input.size());
-
         for (size_t chunk = 0; chunk < numChunks; ++chunk)
-            engine.processChunk (chunks[chunk], chunks[chunk]);
-
-        benchmark::DoNotOptimize (work.data());
-        benchmark::ClobberMemory();
+        {
+            double x[2][16];
+            std::memcpy (x, &input[chunk * 32], sizeof x);
+            engine.processChunk (x, x);
+            benchmark::DoNotOptimize (x);
+        }
     }
 
     const auto samples = (double)state.iterations() * (double)numChunks * 16.0;

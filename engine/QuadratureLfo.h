@@ -3,6 +3,8 @@
 #include "engine/LinearRamp.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // A coupled-form sine oscillator with one phase offset per output channel;
 // both outputs lie between 0 and 1. reset() returns the oscillator to phase 0
@@ -37,47 +39,72 @@ struct QuadratureLfo
 
     void processChunk (double out[2][16]) noexcept;
 
-    // processChunk on N oscillators at once; their rotations are independent,
-    // so running them side by side hides each one's serial latency.
+    // processChunk on N oscillators at once. Oscillators whose rotation is
+    // bit for bit the same (same increment ramp, same state) share one
+    // computation; the distinct rotations run side by side, which hides each
+    // one's serial latency.
     template <size_t N>
     static void processChunks (QuadratureLfo* const (&lfos)[N], double (*out)[2][16]) noexcept
     {
-        double inc[N][16], cos0[N][16], cos1[N][16], sin0[N][16], sin1[N][16];
-        double s[N], c[N];
+        size_t rotationOf[N];
+        QuadratureLfo* distinct[N];
+        size_t numDistinct = 0;
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            size_t r = 0;
+            while (r < numDistinct && !lfos[k]->rotatesLike (*distinct[r]))
+                ++r;
+
+            if (r == numDistinct)
+                distinct[numDistinct++] = lfos[k];
+
+            rotationOf[k] = r;
+        }
+
+        double s[N][16], c[N][16];
+        rotateSideBySide (distinct, numDistinct, s, c);
 
         for (size_t k = 0; k < N; ++k)
         {
             QuadratureLfo& lfo = *lfos[k];
-            lfo.increment.fill16 (inc[k]);
-            lfo.cosPhase[0].fill16 (cos0[k]);
-            lfo.cosPhase[1].fill16 (cos1[k]);
-            lfo.sinPhase[0].fill16 (sin0[k]);
-            lfo.sinPhase[1].fill16 (sin1[k]);
-            s[k] = lfo.sinState;
-            c[k] = lfo.cosState;
-        }
 
-        for (int n = 0; n < 16; ++n)
-        {
-            for (size_t k = 0; k < N; ++k)
+            if (lfos[k] != distinct[rotationOf[k]])
             {
-                s[k] = c[k] * inc[k][n] + s[k];
-                c[k] = c[k] - inc[k][n] * s[k];
-                out[k][0][n] = mapped (s[k], c[k], cos0[k][n], sin0[k][n]);
-                out[k][1][n] = mapped (s[k], c[k], cos1[k][n], sin1[k][n]);
+                // Its increment ramp advances as the one it shares would.
+                double unused[16];
+                lfo.increment.fill16 (unused);
+                lfo.sinState = s[rotationOf[k]][15];
+                lfo.cosState = c[rotationOf[k]][15];
             }
-        }
 
-        for (size_t k = 0; k < N; ++k)
-        {
-            lfos[k]->sinState = s[k];
-            lfos[k]->cosState = c[k];
+            lfo.mapChunk (s[rotationOf[k]], c[rotationOf[k]], out[k]);
         }
     }
-
     void reset() noexcept;
 
 private:
+    // True when both would compute the same rotation over the next samples.
+    bool rotatesLike (const QuadratureLfo& other) const noexcept
+    {
+        return sameBits (sinState, other.sinState) && sameBits (cosState, other.cosState) && sameBits (increment.current, other.increment.current) && sameBits (increment.target, other.increment.target) && sameBits (increment.step, other.increment.step);
+    }
+
+    static bool sameBits (double a, double b) noexcept
+    {
+        uint64_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y;
+    }
+
+    // The outputs of a chunk from the rotation's 16 sines and cosines.
+    void mapChunk (const double s[16], const double c[16], double out[2][16]) noexcept;
+
+    // Rotates `count` oscillators over a chunk, writing each one's sines and
+    // cosines after every sample and leaving its final state.
+    static void rotateSideBySide (QuadratureLfo* const* lfos, size_t count, double (*s)[16], double (*c)[16]) noexcept;
+
     // The new sine feeds the cosine update, which keeps the loop stable.
     void rotate (double inc) noexcept
     {
