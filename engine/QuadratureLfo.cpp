@@ -92,7 +92,7 @@ void QuadratureLfo::rotateSideBySide (QuadratureLfo* const* lfos, size_t count, 
     }
 }
 
-void QuadratureLfo::mapChunk (const double s[16], const double c[16], double out[2][16]) noexcept
+void QuadratureLfo::mapChunk (const double* __restrict s, const double* __restrict c, double (*__restrict out)[16]) noexcept
 {
     const LinearRamp* const cosRamps[2] = {&cosPhase[0], &cosPhase[1]};
     const LinearRamp* const sinRamps[2] = {&sinPhase[0], &sinPhase[1]};

@@ -99,7 +99,7 @@ private:
     }
 
     // The outputs of a chunk from the rotation's 16 sines and cosines.
-    void mapChunk (const double s[16], const double c[16], double out[2][16]) noexcept;
+    void mapChunk (const double* __restrict s, const double* __restrict c, double (*__restrict out)[16]) noexcept;
 
     // Rotates `count` oscillators over a chunk, writing each one's sines and
     // cosines after every sample and leaving its final state.
