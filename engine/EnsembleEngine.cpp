@@ -114,15 +114,30 @@ void EnsembleEngine::reset() noexcept
 
 // out_c = wet * (sum_c * -0.5) + dry * x_c, where sum_c adds, voice by voice,
 // diffused(delayed(x))_c * (depth * lfo_c + offset).
+// Every voice reads the same input, so voice 0's line holds it for all four;
+// the other voices' lines stay unused.
 void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
 {
     const double x[2] = {in[0], in[1]};
     double sum[2] = {0.0, 0.0};
 
+    double delays[numVoices][2];
     for (size_t i = 0; i < (size_t)numVoices; ++i)
     {
-        double y[2];
-        voices[i].processSample (x, y);
+        ModulatedDelay& voice = voices[i];
+        const double dep = voice.depth.next();
+        double l[2];
+        voice.lfo.processSample (l);
+        delays[i][0] = dep * l[0];
+        delays[i][1] = dep * l[1];
+    }
+
+    double read[numVoices][2];
+    voices[0].line.processSampleShared (x, delays, read, (size_t)numVoices);
+
+    for (size_t i = 0; i < (size_t)numVoices; ++i)
+    {
+        double y[2] = {read[i][0], read[i][1]};
         diffusers[i].processSample (y, y);
 
         AmplitudeLfo& amplitude = amplitudeLfos[i];
@@ -161,22 +176,25 @@ void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) no
         for (int n = 0; n < 16; ++n)
             x[c][n] = in[c][n];
 
+    double delays[numVoices][2][16];
+    for (size_t i = 0; i < (size_t)numVoices; ++i)
+    {
+        double dep[16];
+        voices[i].depth.fill16 (dep);
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 16; ++n)
+                delays[i][c][n] = dep[n] * l[i][c][n];
+    }
+
+    double y[numVoices][2][16];
+    voices[0].line.processChunkShared<(size_t)numVoices> (x, delays, y);
+
     double sum[2][16] = {};
 
     for (size_t i = 0; i < (size_t)numVoices; ++i)
     {
-        ModulatedDelay& voice = voices[i];
-        double dep[16];
-        voice.depth.fill16 (dep);
-
-        double delays[2][16];
-        for (int c = 0; c < 2; ++c)
-            for (int n = 0; n < 16; ++n)
-                delays[c][n] = dep[n] * l[i][c][n];
-
-        double y[2][16];
-        voice.line.processChunk (x, delays, y);
-        diffusers[i].processChunk (y, y);
+        diffusers[i].processChunk (y[i], y[i]);
 
         AmplitudeLfo& amplitude = amplitudeLfos[i];
         double d[16], o[16];
@@ -189,8 +207,8 @@ void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) no
             for (int n = 0; n < 16; ++n)
             {
                 const double a = d[n] * al[c][n] + o[n];
-                y[c][n] = y[c][n] * a;
-                sum[c][n] = sum[c][n] + y[c][n];
+                y[i][c][n] = y[i][c][n] * a;
+                sum[c][n] = sum[c][n] + y[i][c][n];
             }
         }
     }

@@ -27,12 +27,19 @@ inline int32_t lengthFor (double sampleRate, double maxMs) noexcept
     return (int32_t)(std::ceil (maxMs * 0.001 * sampleRate) + 1.0);
 }
 
-// Writes x at writeIndex, then reads d samples back, interpolating from the
-// sample i = (int) d back toward the sample i + 1 back.
+// Writes x at writeIndex, then reads d samples back (readBack).
+inline double readBack (const double* buffer, int32_t size, int32_t writeIndex, double d) noexcept;
+
 inline double writeAndRead (double* buffer, int32_t size, int32_t writeIndex, double x, double d) noexcept
 {
     buffer[writeIndex] = x;
+    return readBack (buffer, size, writeIndex, d);
+}
 
+// Reads d samples back from the sample just written at writeIndex,
+// interpolating from the sample i = (int) d back toward the sample i + 1 back.
+inline double readBack (const double* buffer, int32_t size, int32_t writeIndex, double d) noexcept
+{
     const int32_t i = (int32_t)d;
 
     // (size + writeIndex - i) mod size, and one sample further back, for
@@ -141,6 +148,51 @@ public:
 
     // Writes a chunk's 16 inputs and advances, as the 16 calls would.
     void write16 (const double in[2][16]) noexcept;
+
+    // For owners whose readers all hear the same input: the input is written
+    // once per sample and read by `count` readers, reader v at delays[v].
+    // Each read equals that of a line of its own fed the same input.
+    void processSampleShared (const double in[2], const double (*delays)[2], double (*out)[2], size_t count) noexcept
+    {
+        double* const l = left.data();
+        double* const r = right.data();
+        l[writeIndex] = in[0];
+        r[writeIndex] = in[1];
+
+        for (size_t v = 0; v < count; ++v)
+        {
+            out[v][0] = delayline::readBack (l, size, writeIndex, delays[v][0]);
+            out[v][1] = delayline::readBack (r, size, writeIndex, delays[v][1]);
+        }
+
+        writeIndex = delayline::advance (writeIndex, size);
+    }
+
+    // 16 processSampleShared calls: reader v at delays[v][c][n].
+    template <size_t Count>
+    void processChunkShared (const double in[2][16], const double (*delays)[2][16], double (*out)[2][16]) noexcept
+    {
+        double* const l = left.data();
+        double* const r = right.data();
+        const int32_t length = size;
+        int32_t w = writeIndex;
+
+        for (int n = 0; n < 16; ++n)
+        {
+            l[w] = in[0][n];
+            r[w] = in[1][n];
+
+            for (size_t v = 0; v < Count; ++v)
+            {
+                out[v][0][n] = delayline::readBack (l, length, w, delays[v][0][n]);
+                out[v][1][n] = delayline::readBack (r, length, w, delays[v][1][n]);
+            }
+
+            w = delayline::advance (w, length);
+        }
+
+        writeIndex = w;
+    }
 
     // Snaps the delay ramp and zeroes both channels.
     void clear() noexcept;
