@@ -1,11 +1,16 @@
 #pragma once
 
 #include "engine/LinearRamp.h"
+#include "engine/ProcessingPath.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Delay lines read at a fractional delay by linear interpolation: one, two
 // and eight channels. Each sample is written before it is read, so a delay
@@ -56,6 +61,27 @@ inline double readBack (const double* buffer, int32_t size, int32_t writeIndex, 
     const double b = buffer[k];
     return (b - a) * (d - i) + a;
 }
+
+#if defined(__SSE2__)
+// readBack on two lines at once, lane by lane the same arithmetic. SSE2 is
+// part of every x86-64 processor.
+inline __m128d readBackPair (const double* lineA, const double* lineB, int32_t size, int32_t writeIndex, double dA, double dB) noexcept
+{
+    const __m128d d = _mm_set_pd (dB, dA);
+    const __m128i i = _mm_cvttpd_epi32 (d);
+    const __m128d f = _mm_sub_pd (d, _mm_cvtepi32_pd (i));
+
+    const __m128i length = _mm_set1_epi32 (size);
+    __m128i j = _mm_sub_epi32 (_mm_set1_epi32 (writeIndex), i);
+    j = _mm_add_epi32 (j, _mm_and_si128 (_mm_srai_epi32 (j, 31), length));
+    __m128i k = _mm_sub_epi32 (j, _mm_set1_epi32 (1));
+    k = _mm_add_epi32 (k, _mm_and_si128 (_mm_srai_epi32 (k, 31), length));
+
+    const __m128d a = _mm_loadh_pd (_mm_load_sd (lineA + _mm_cvtsi128_si32 (j)), lineB + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (j, 1)));
+    const __m128d b = _mm_loadh_pd (_mm_load_sd (lineA + _mm_cvtsi128_si32 (k)), lineB + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (k, 1)));
+    return _mm_add_pd (_mm_mul_pd (_mm_sub_pd (b, a), f), a);
+}
+#endif
 
 inline int32_t advance (int32_t writeIndex, int32_t size) noexcept
 {
@@ -176,6 +202,29 @@ public:
         double* const r = right.data();
         const int32_t length = size;
         int32_t w = writeIndex;
+
+#if defined(__SSE2__)
+        if (processingpath::shortcutsAllowed())
+        {
+            for (int n = 0; n < 16; ++n)
+            {
+                l[w] = in[0][n];
+                r[w] = in[1][n];
+
+                for (size_t v = 0; v < Count; ++v)
+                {
+                    const __m128d y = delayline::readBackPair (l, r, length, w, delays[v][0][n], delays[v][1][n]);
+                    _mm_storel_pd (&out[v][0][n], y);
+                    _mm_storeh_pd (&out[v][1][n], y);
+                }
+
+                w = delayline::advance (w, length);
+            }
+
+            writeIndex = w;
+            return;
+        }
+#endif
 
         for (int n = 0; n < 16; ++n)
         {
