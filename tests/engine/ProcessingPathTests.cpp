@@ -1,6 +1,7 @@
 #include "engine/AmbienceEngine.h"
 #include "engine/EnsembleEngine.h"
 #include "engine/ProcessingPath.h"
+#include "engine/QuadratureLfo.h"
 
 #include "EngineTestSupport.h"
 
@@ -144,5 +145,58 @@ TEST (ProcessingPath, EnsembleDefaultPathMatchesThePlainOneBitForBit)
         }
 
         expectSameBits (plain, fast);
+    }
+}
+
+// Oscillators that share a rotation, one whose increment glides and one with
+// its own state, run together: each must give what its own sample form gives.
+TEST (ProcessingPath, OscillatorsRunTogetherMatchTheirSampleFormsBitForBit)
+{
+    constexpr size_t count = 5;
+    const double rate = 48000.0;
+
+    auto build = [rate]()
+    {
+        std::vector<std::unique_ptr<QuadratureLfo>> lfos;
+        for (size_t k = 0; k < count; ++k)
+        {
+            lfos.push_back (std::make_unique<QuadratureLfo> (rate));
+            lfos.back()->increment.setTarget (3.0 * lfos.back()->radiansPerHz, 0.0);
+            lfos.back()->setChannelPhase (0, 60.0 * (double)k, 0.0);
+            lfos.back()->setChannelPhase (1, 30.0 * (double)k, 0.0);
+        }
+
+        lfos[2]->increment.setTarget (0.9 * lfos[2]->radiansPerHz, 0.0);
+        lfos[3]->sinState = 0.25;
+        return lfos;
+    };
+
+    auto alone = build();
+    auto together = build();
+    QuadratureLfo* const group[count] = {together[0].get(), together[1].get(), together[2].get(), together[3].get(),
+                                         together[4].get()};
+
+    for (int chunk = 0; chunk < 400; ++chunk)
+    {
+        if (chunk == 100)
+            for (auto* lfos : {&alone, &together})
+            {
+                (*lfos)[1]->increment.setTarget (5.0 * (*lfos)[1]->radiansPerHz, 100.0);
+                (*lfos)[4]->setChannelPhase (1, 170.0, 100.0);
+            }
+
+        double out[count][2][16];
+        QuadratureLfo::processChunks (group, out);
+
+        for (size_t k = 0; k < count; ++k)
+            for (int n = 0; n < 16; ++n)
+            {
+                double expected[2];
+                alone[k]->processSample (expected);
+
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_EQ (bitsOf (expected[c]), bitsOf (out[k][c][n]))
+                        << "oscillator " << k << " chunk " << chunk << " sample " << n << " channel " << c;
+            }
     }
 }
