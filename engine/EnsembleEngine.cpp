@@ -1,6 +1,7 @@
 #include "engine/EnsembleEngine.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -187,8 +188,20 @@ void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) no
                 delays[i][c][n] = dep[n] * l[i][c][n];
     }
 
+    // The two slow voices, and the two fast ones, often swing alike (same
+    // rate, depth and phases): identical delays on the shared line read
+    // identical samples, so each pair then reads once.
     double y[numVoices][2][16];
-    voices[0].line.processChunkShared<(size_t)numVoices> (x, delays, y);
+    if (std::memcmp (delays[2], delays[0], sizeof delays[0]) == 0 && std::memcmp (delays[3], delays[1], sizeof delays[1]) == 0)
+    {
+        voices[0].line.processChunkShared<2> (x, delays, y);
+        std::memcpy (y[2], y[0], sizeof y[0]);
+        std::memcpy (y[3], y[1], sizeof y[1]);
+    }
+    else
+    {
+        voices[0].line.processChunkShared<(size_t)numVoices> (x, delays, y);
+    }
 
     double sum[2][16] = {};
 

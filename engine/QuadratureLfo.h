@@ -62,6 +62,21 @@ struct QuadratureLfo
             rotationOf[k] = r;
         }
 
+        // An oscillator that also has the same phase offsets as an earlier
+        // one gives the same outputs.
+        size_t outputsOf[N];
+        for (size_t k = 0; k < N; ++k)
+        {
+            outputsOf[k] = k;
+
+            for (size_t j = 0; j < k; ++j)
+                if (rotationOf[j] == rotationOf[k] && lfos[k]->phasesLike (*lfos[j]))
+                {
+                    outputsOf[k] = j;
+                    break;
+                }
+        }
+
         double s[N][16], c[N][16];
         rotateSideBySide (distinct, numDistinct, s, c);
 
@@ -78,7 +93,10 @@ struct QuadratureLfo
                 lfo.cosState = c[rotationOf[k]][15];
             }
 
-            lfo.mapChunk (s[rotationOf[k]], c[rotationOf[k]], out[k]);
+            if (outputsOf[k] != k)
+                lfo.copyChunk (out[outputsOf[k]], out[k]);
+            else
+                lfo.mapChunk (s[rotationOf[k]], c[rotationOf[k]], out[k]);
         }
     }
     void reset() noexcept;
@@ -88,6 +106,34 @@ private:
     bool rotatesLike (const QuadratureLfo& other) const noexcept
     {
         return sameBits (sinState, other.sinState) && sameBits (cosState, other.cosState) && sameBits (increment.current, other.increment.current) && sameBits (increment.target, other.increment.target) && sameBits (increment.step, other.increment.step);
+    }
+
+    bool phasesLike (const QuadratureLfo& other) const noexcept
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            if (!sameRamp (cosPhase[ch], other.cosPhase[ch]) || !sameRamp (sinPhase[ch], other.sinPhase[ch]))
+                return false;
+
+        return true;
+    }
+
+    static bool sameRamp (const LinearRamp& a, const LinearRamp& b) noexcept
+    {
+        return sameBits (a.current, b.current) && sameBits (a.target, b.target) && sameBits (a.step, b.step);
+    }
+
+    // Takes another oscillator's outputs for the chunk; the phase ramps
+    // advance as mapChunk would advance them.
+    void copyChunk (const double (*from)[16], double (*out)[16]) noexcept
+    {
+        double unused[16];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            cosPhase[ch].fill16 (unused);
+            sinPhase[ch].fill16 (unused);
+        }
+
+        std::memcpy (out, from, sizeof (double) * 2 * 16);
     }
 
     static bool sameBits (double a, double b) noexcept

@@ -148,11 +148,12 @@ TEST (ProcessingPath, EnsembleDefaultPathMatchesThePlainOneBitForBit)
     }
 }
 
-// Oscillators that share a rotation, one whose increment glides and one with
-// its own state, run together: each must give what its own sample form gives.
+// Oscillators that share a rotation, one whose increment glides, one with
+// its own state and one that copies another until its phase glides away, run
+// together: each must give what its own sample form gives.
 TEST (ProcessingPath, OscillatorsRunTogetherMatchTheirSampleFormsBitForBit)
 {
-    constexpr size_t count = 5;
+    constexpr size_t count = 6;
     const double rate = 48000.0;
 
     auto build = [rate]()
@@ -168,13 +169,15 @@ TEST (ProcessingPath, OscillatorsRunTogetherMatchTheirSampleFormsBitForBit)
 
         lfos[2]->increment.setTarget (0.9 * lfos[2]->radiansPerHz, 0.0);
         lfos[3]->sinState = 0.25;
+        lfos[5]->setChannelPhase (0, 0.0, 0.0);
+        lfos[5]->setChannelPhase (1, 0.0, 0.0);
         return lfos;
     };
 
     auto alone = build();
     auto together = build();
     QuadratureLfo* const group[count] = {together[0].get(), together[1].get(), together[2].get(), together[3].get(),
-                                         together[4].get()};
+                                         together[4].get(), together[5].get()};
 
     for (int chunk = 0; chunk < 400; ++chunk)
     {
@@ -184,6 +187,10 @@ TEST (ProcessingPath, OscillatorsRunTogetherMatchTheirSampleFormsBitForBit)
                 (*lfos)[1]->increment.setTarget (5.0 * (*lfos)[1]->radiansPerHz, 100.0);
                 (*lfos)[4]->setChannelPhase (1, 170.0, 100.0);
             }
+
+        if (chunk == 200)
+            for (auto* lfos : {&alone, &together})
+                (*lfos)[5]->setChannelPhase (1, 45.0, 100.0);
 
         double out[count][2][16];
         QuadratureLfo::processChunks (group, out);
