@@ -191,6 +191,77 @@ void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][16]) noe
     double fb = feedback;
     const double scale = outScale;
 
+#if defined(__SSE2__)
+    // With the loop gain and the damping coefficients landed, the network runs
+    // as four pairs of lines, left and right lanes side by side: each lane's
+    // arithmetic stays that of runNetwork, and every state stays in registers.
+    RampedBiquad8& f = dampingFilter;
+    if (decay.countdown < 1 && f.firstOrder && f.b0.current == f.b0.target && f.b1.current == f.b1.target && f.a1.current == f.a1.target)
+    {
+        const __m128d gdec = _mm_set1_pd ((double)decay.target);
+        const __m128d b0v = _mm_set1_pd (f.b0.current);
+        const __m128d b1v = _mm_set1_pd (f.b1.current);
+        const __m128d a1v = _mm_set1_pd (f.a1.current);
+        const __m128d scaleV = _mm_set1_pd (scale);
+
+        __m128d z1[4], out[4];
+        for (size_t p = 0; p < 4; ++p)
+        {
+            z1[p] = _mm_loadu_pd (f.z1 + 2 * p);
+            out[p] = _mm_loadu_pd (lo + 2 * p);
+        }
+
+        lines.run16Pairs (
+            delays,
+            [&] (int n, __m128d x[4])
+            {
+                const __m128d in = _mm_add_pd (_mm_set_pd (u[1][n], u[0][n]), _mm_set1_pd (fb));
+                for (size_t p = 0; p < 4; ++p)
+                    x[p] = _mm_sub_pd (in, out[p]);
+            },
+            [&] (int n, const __m128d y[4])
+            {
+                for (size_t p = 0; p < 4; ++p)
+                {
+                    const __m128d x = _mm_mul_pd (y[p], gdec);
+                    out[p] = _mm_add_pd (_mm_mul_pd (b0v, x), z1[p]);
+                    z1[p] = _mm_sub_pd (_mm_mul_pd (b1v, x), _mm_mul_pd (a1v, out[p]));
+                }
+
+                // Lane 0 sums lines 0, 2, 4, 6 and lane 1 lines 1, 3, 5, 7, in that order.
+                __m128d w = _mm_setzero_pd();
+                for (size_t p = 0; p < 4; ++p)
+                    w = _mm_add_pd (w, out[p]);
+
+                w = _mm_mul_pd (w, scaleV);
+                _mm_storel_pd (&wet[0][n], w);
+                _mm_storeh_pd (&wet[1][n], w);
+
+                double v[8];
+                for (size_t p = 0; p < 4; ++p)
+                    _mm_storeu_pd (v + 2 * p, out[p]);
+
+                double sum = v[0] + 0.0;
+                for (int k = 1; k < 8; ++k)
+                    sum = sum + v[k];
+
+                fb = sum * 0.25;
+            });
+
+        for (size_t p = 0; p < 4; ++p)
+        {
+            _mm_storeu_pd (f.z1 + 2 * p, z1[p]);
+            _mm_storeu_pd (lo + 2 * p, out[p]);
+        }
+
+        for (int k = 0; k < 8; ++k)
+            lineOut[k] = lo[k];
+
+        feedback = fb;
+        return;
+    }
+#endif
+
     lines.run16 (
         delays,
         [&] (int n, double o[8])

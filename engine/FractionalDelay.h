@@ -275,6 +275,41 @@ public:
         writeIndex = delayline::advance (writeIndex, size);
     }
 
+#if defined(__SSE2__)
+    // run16 with lines 2p and 2p + 1 as the two lanes of pair p: input (n, x[4])
+    // gives the pairs to write, output (n, y[4]) takes the pairs read. Each
+    // lane's arithmetic is that of run16.
+    template <typename Input, typename Output>
+    void run16Pairs (const double delays[8][16], Input&& input, Output&& output) noexcept
+    {
+        double* lines[8];
+        for (size_t k = 0; k < 8; ++k)
+            lines[k] = buffers[k].data();
+
+        const int32_t length = size;
+        int32_t w = writeIndex;
+
+        for (int n = 0; n < 16; ++n)
+        {
+            __m128d x[4];
+            input (n, x);
+
+            __m128d y[4];
+            for (size_t p = 0; p < 4; ++p)
+            {
+                _mm_storel_pd (lines[2 * p] + w, x[p]);
+                _mm_storeh_pd (lines[2 * p + 1] + w, x[p]);
+                y[p] = delayline::readBackPair (lines[2 * p], lines[2 * p + 1], length, w, delays[2 * p][n], delays[2 * p + 1][n]);
+            }
+
+            output (n, y);
+            w = delayline::advance (w, length);
+        }
+
+        writeIndex = w;
+    }
+#endif
+
     // As StereoFractionalDelay's run16: input (n, x[8]) and output (n, y[8]),
     // with delays[k][n] for line k at sample n.
     template <typename Input, typename Output>
