@@ -98,6 +98,19 @@ void StereoFractionalDelay::write16 (const double in[2][16]) noexcept
     const int32_t length = size;
     int32_t w = writeIndex;
 
+    // Mostly the chunk fits before the buffer's end: one straight run.
+    if (w + 16 < length)
+    {
+        for (int n = 0; n < 16; ++n)
+            l[w + n] = in[0][n];
+
+        for (int n = 0; n < 16; ++n)
+            r[w + n] = in[1][n];
+
+        writeIndex = w + 16;
+        return;
+    }
+
     for (int n = 0; n < 16; ++n)
     {
         l[w] = in[0][n];
