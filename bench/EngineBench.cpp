@@ -4,43 +4,49 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
 constexpr double benchRate = 48000.0;
-constexpr int blockSize = 512;
 
-// One engine alone, driven by the processor's initial parameter values,
-// over 512-sample blocks of 16-sample chunks.
+// One engine alone, driven by the processor's initial parameter values, over
+// blocks of 16-sample chunks. The input is made once; each chunk is copied
+// in, as the module chain does, so the timing is the engine's alone.
 template <typename Engine>
 void runEngine (benchmark::State& state, Engine& engine)
 {
-    double block[blockSize / 16][2][16];
+    const auto numChunks = (size_t)state.range (0) / 16;
+    std::vector<double> input (numChunks * 32);
 
-    for (int chunk = 0; chunk < blockSize / 16; ++chunk)
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 16; ++i)
-                block[chunk][c][i] = 0.25 * std::sin (0.031 * (chunk * 16 + i) + c);
+    for (size_t chunk = 0; chunk < numChunks; ++chunk)
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < 16; ++i)
+                input[chunk * 32 + c * 16 + i] = 0.25 * std::sin (0.031 * (double)(chunk * 16 + i) + (double)c);
 
     for (auto _ : state)
     {
-        for (auto& chunk : block)
-            engine.processChunk (chunk, chunk);
-
-        benchmark::DoNotOptimize (block[0][0][0]);
+        for (size_t chunk = 0; chunk < numChunks; ++chunk)
+        {
+            double x[2][16];
+            std::memcpy (x, &input[chunk * 32], sizeof x);
+            engine.processChunk (x, x);
+            benchmark::DoNotOptimize (x);
+        }
     }
 
-    const auto samples = (double) state.iterations() * blockSize;
+    const auto samples = (double)state.iterations() * (double)numChunks * 16.0;
     state.SetItemsProcessed ((int64_t) samples);
     state.counters["realtime_factor"] = benchmark::Counter (samples / benchRate, benchmark::Counter::kIsRate);
 }
 
 template <typename Pick>
-void engineAlone (benchmark::State& state, Pick pick)
+void engineAlone (benchmark::State& s, Pick pick)
 {
     HalcyraProcessor processor;
-    processor.prepareToPlay (benchRate, blockSize);
-    runEngine (state, *pick (*processor.moduleChain));
+    processor.prepareToPlay (benchRate, (int)s.range (0));
+    runEngine (s, *pick (*processor.moduleChain));
 }
 
 void contour (benchmark::State& s) { engineAlone (s, [] (ModuleChain& c) { return c.contour.get(); }); }
@@ -50,10 +56,10 @@ void ambience (benchmark::State& s) { engineAlone (s, [] (ModuleChain& c) { retu
 void ensemble (benchmark::State& s) { engineAlone (s, [] (ModuleChain& c) { return c.ensemble.get(); }); }
 void stereo (benchmark::State& s) { engineAlone (s, [] (ModuleChain& c) { return c.stereo.get(); }); }
 
-BENCHMARK (contour);
-BENCHMARK (vibe);
-BENCHMARK (slapback);
-BENCHMARK (ambience);
-BENCHMARK (ensemble);
-BENCHMARK (stereo);
+BENCHMARK (contour)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK (vibe)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK (slapback)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK (ambience)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK (ensemble)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK (stereo)->Arg (64)->Arg (512)->Arg (2048);
 } // namespace

@@ -9,11 +9,16 @@ namespace
 {
 constexpr double benchRate = 48000.0;
 
-void fillTestSignal (juce::AudioBuffer<float>& buffer)
+// Made once per benchmark, so the timed loop only copies it in.
+juce::AudioBuffer<float> makeTestSignal (int numSamples)
 {
+    juce::AudioBuffer<float> buffer (2, numSamples);
+
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (c, i, 0.25f * (float) std::sin (0.031 * i + c));
+
+    return buffer;
 }
 
 // Seconds of audio per second of processing, and samples per second.
@@ -31,12 +36,13 @@ void processBlock (benchmark::State& state)
     HalcyraProcessor processor;
     processor.prepareToPlay (benchRate, blockSize);
 
+    const auto input = makeTestSignal (blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
     {
-        fillTestSignal (buffer);
+        buffer.makeCopyOf (input, true);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
@@ -54,12 +60,13 @@ void moduleChain (benchmark::State& state)
     processor.prepareToPlay (benchRate, blockSize);
     auto& chain = *processor.moduleChain;
 
+    const auto input = makeTestSignal (blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
-    fillTestSignal (buffer);
     auto* const* channels = buffer.getArrayOfWritePointers();
 
     for (auto _ : state)
     {
+        buffer.makeCopyOf (input, true);
         chain.process (channels, channels, blockSize);
         benchmark::DoNotOptimize (channels[0][0]);
     }
@@ -67,5 +74,5 @@ void moduleChain (benchmark::State& state)
     reportRates (state, blockSize);
 }
 
-BENCHMARK (moduleChain)->Arg (512);
+BENCHMARK (moduleChain)->Arg (64)->Arg (512)->Arg (2048);
 } // namespace

@@ -33,5 +33,8 @@ public:
         line.processSample (v, delays, state);
     }
 
+    // 16 processSample calls; x and y may be the same array.
+    void processChunk (const double x[2][16], double y[2][16]) noexcept;
+
     void clear() noexcept;
 };

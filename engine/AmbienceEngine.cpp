@@ -1,5 +1,7 @@
 #include "engine/AmbienceEngine.h"
 
+#include "engine/ProcessingPath.h"
+
 #include <cmath>
 
 namespace
@@ -134,25 +136,10 @@ void AmbienceEngine::processChunk (const double in[2][16], double out[2][16]) no
     }
 
     for (auto& diffuser : diffusers)
-    {
-        for (int n = 0; n < 16; ++n)
-        {
-            double x[2] = {u[0][n], u[1][n]};
-            diffuser.processSample (x, x);
-            u[0][n] = x[0];
-            u[1][n] = x[1];
-        }
-    }
+        diffuser.processChunk (u, u);
 
     double wet[2][16];
-    for (int n = 0; n < 16; ++n)
-    {
-        const double un[2] = {u[0][n], u[1][n]};
-        double w[2];
-        runNetwork (un, w);
-        wet[0][n] = w[0];
-        wet[1][n] = w[1];
-    }
+    networkChunk (u, wet);
 
     double lv[16];
     level.fill16 (lv);
@@ -162,4 +149,149 @@ void AmbienceEngine::processChunk (const double in[2][16], double out[2][16]) no
         out[0][n] = in[0][n] + wet[0][n] * lv[n];
         out[1][n] = in[1][n] + wet[1][n] * lv[n];
     }
+}
+
+void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][16]) noexcept
+{
+    // Whether any modulator starts a new segment in this chunk: the draws
+    // come from one source, so they must then stay in sample order.
+    bool steady = processingpath::shortcutsAllowed();
+    for (const auto& modulator : modulators)
+        steady = steady && modulator.holdsSegmentFor16();
+
+    if (!steady)
+    {
+        for (int n = 0; n < 16; ++n)
+        {
+            const double un[2] = {u[0][n], u[1][n]};
+            double w[2];
+            runNetwork (un, w);
+            wet[0][n] = w[0];
+            wet[1][n] = w[1];
+        }
+
+        return;
+    }
+
+    double delays[8][16];
+    for (size_t k = 0; k < 8; ++k)
+    {
+        double m[16];
+        modulators[k].fill16WithinSegment (m);
+
+        for (int n = 0; n < 16; ++n)
+            delays[k][n] = m[n] * modDepth[k] + baseDelay[k];
+    }
+
+    // The recursion's state in locals for the chunk.
+    double lo[8];
+    for (int k = 0; k < 8; ++k)
+        lo[k] = lineOut[k];
+
+    double fb = feedback;
+    const double scale = outScale;
+
+#if defined(__SSE2__)
+    // With the loop gain and the damping coefficients landed, the network runs
+    // as four pairs of lines, left and right lanes side by side: each lane's
+    // arithmetic stays that of runNetwork, and every state stays in registers.
+    RampedBiquad8& f = dampingFilter;
+    if (decay.countdown < 1 && f.firstOrder && f.b0.current == f.b0.target && f.b1.current == f.b1.target && f.a1.current == f.a1.target)
+    {
+        const __m128d gdec = _mm_set1_pd ((double)decay.target);
+        const __m128d b0v = _mm_set1_pd (f.b0.current);
+        const __m128d b1v = _mm_set1_pd (f.b1.current);
+        const __m128d a1v = _mm_set1_pd (f.a1.current);
+        const __m128d scaleV = _mm_set1_pd (scale);
+
+        __m128d z1[4], out[4];
+        for (size_t p = 0; p < 4; ++p)
+        {
+            z1[p] = _mm_loadu_pd (f.z1 + 2 * p);
+            out[p] = _mm_loadu_pd (lo + 2 * p);
+        }
+
+        lines.run16Pairs (
+            delays,
+            [&] (int n, __m128d x[4])
+            {
+                const __m128d in = _mm_add_pd (_mm_set_pd (u[1][n], u[0][n]), _mm_set1_pd (fb));
+                for (size_t p = 0; p < 4; ++p)
+                    x[p] = _mm_sub_pd (in, out[p]);
+            },
+            [&] (int n, const __m128d y[4])
+            {
+                for (size_t p = 0; p < 4; ++p)
+                {
+                    const __m128d x = _mm_mul_pd (y[p], gdec);
+                    out[p] = _mm_add_pd (_mm_mul_pd (b0v, x), z1[p]);
+                    z1[p] = _mm_sub_pd (_mm_mul_pd (b1v, x), _mm_mul_pd (a1v, out[p]));
+                }
+
+                // Lane 0 sums lines 0, 2, 4, 6 and lane 1 lines 1, 3, 5, 7, in that order.
+                __m128d w = _mm_setzero_pd();
+                for (size_t p = 0; p < 4; ++p)
+                    w = _mm_add_pd (w, out[p]);
+
+                w = _mm_mul_pd (w, scaleV);
+                _mm_storel_pd (&wet[0][n], w);
+                _mm_storeh_pd (&wet[1][n], w);
+
+                double v[8];
+                for (size_t p = 0; p < 4; ++p)
+                    _mm_storeu_pd (v + 2 * p, out[p]);
+
+                double sum = v[0] + 0.0;
+                for (int k = 1; k < 8; ++k)
+                    sum = sum + v[k];
+
+                fb = sum * 0.25;
+            });
+
+        for (size_t p = 0; p < 4; ++p)
+        {
+            _mm_storeu_pd (f.z1 + 2 * p, z1[p]);
+            _mm_storeu_pd (lo + 2 * p, out[p]);
+        }
+
+        for (int k = 0; k < 8; ++k)
+            lineOut[k] = lo[k];
+
+        feedback = fb;
+        return;
+    }
+#endif
+
+    lines.run16 (
+        delays,
+        [&] (int n, double o[8])
+        {
+            for (int k = 0; k < 8; ++k)
+                o[k] = (u[k & 1][n] + fb) - lo[k];
+        },
+        [&] (int n, const double y[8])
+        {
+            const double gdec = decay.getNextValue();
+            double o[8];
+            for (int k = 0; k < 8; ++k)
+                o[k] = y[k] * gdec;
+
+            dampingFilter.processSample (o, lo);
+
+            const double wetL = (((0.0 + lo[0]) + lo[2]) + lo[4]) + lo[6];
+            const double wetR = (((0.0 + lo[1]) + lo[3]) + lo[5]) + lo[7];
+            wet[0][n] = wetL * scale;
+            wet[1][n] = wetR * scale;
+
+            double sum = lo[0] + 0.0;
+            for (int k = 1; k < 8; ++k)
+                sum = sum + lo[k];
+
+            fb = sum * 0.25;
+        });
+
+    for (int k = 0; k < 8; ++k)
+        lineOut[k] = lo[k];
+
+    feedback = fb;
 }

@@ -88,6 +88,8 @@ private:
     double piOverFs;
     double sampleRate;
 
+    void networkChunk (const double u[2][16], double wet[2][16]) noexcept;
+
     // One sample of the network on the diffused input u; writes the wet
     // signal, already scaled by outScale.
     void runNetwork (const double u[2], double wet[2]) noexcept

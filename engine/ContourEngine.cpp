@@ -56,13 +56,42 @@ void ContourEngine::reset() noexcept
     }
 }
 
+// The states live in locals and both channels' recursions run side by side;
+// each channel's arithmetic is that of step().
 void ContourEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
 {
     double gL[16], gH[16];
     lowGain.fill16 (gL);
     highGain.fill16 (gH);
 
+    const double kk = k;
+    const double d = damping;
+    double lp[2] = {lowpass[0], lowpass[1]};
+    double bp[2] = {bandpass[0], bandpass[1]};
+    double bpPrev[2] = {bandpassPrev[0], bandpassPrev[1]};
+    double hpA[2] = {highpassA[0], highpassA[1]};
+    double hpB[2] = {highpassB[0], highpassB[1]};
+
+    for (int n = 0; n < 16; ++n)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            bp[c] = (hpB[c] + hpA[c]) * kk + bp[c];
+            lp[c] = (bp[c] + bpPrev[c]) * kk + lp[c];
+            bpPrev[c] = bp[c];
+            const double hp = in[c][n] - bp[c] * d - lp[c];
+            hpA[c] = hp;
+            hpB[c] = hp;
+            out[c][n] = (lp[c] * gL[n] + bp[c] * d) + hp * gH[n];
+        }
+    }
+
     for (int c = 0; c < 2; ++c)
-        for (int n = 0; n < 16; ++n)
-            out[c][n] = step (c, in[c][n], gL[n], gH[n]);
+    {
+        lowpass[c] = lp[c];
+        bandpass[c] = bp[c];
+        bandpassPrev[c] = bpPrev[c];
+        highpassA[c] = hpA[c];
+        highpassB[c] = hpB[c];
+    }
 }

@@ -1,6 +1,7 @@
 #include "engine/EnsembleEngine.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -114,15 +115,30 @@ void EnsembleEngine::reset() noexcept
 
 // out_c = wet * (sum_c * -0.5) + dry * x_c, where sum_c adds, voice by voice,
 // diffused(delayed(x))_c * (depth * lfo_c + offset).
+// Every voice reads the same input, so voice 0's line holds it for all four;
+// the other voices' lines stay unused.
 void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
 {
     const double x[2] = {in[0], in[1]};
     double sum[2] = {0.0, 0.0};
 
+    double delays[numVoices][2];
     for (size_t i = 0; i < (size_t)numVoices; ++i)
     {
-        double y[2];
-        voices[i].processSample (x, y);
+        ModulatedDelay& voice = voices[i];
+        const double dep = voice.depth.next();
+        double l[2];
+        voice.lfo.processSample (l);
+        delays[i][0] = dep * l[0];
+        delays[i][1] = dep * l[1];
+    }
+
+    double read[numVoices][2];
+    voices[0].line.processSampleShared (x, delays, read, (size_t)numVoices);
+
+    for (size_t i = 0; i < (size_t)numVoices; ++i)
+    {
+        double y[2] = {read[i][0], read[i][1]};
         diffusers[i].processSample (y, y);
 
         AmplitudeLfo& amplitude = amplitudeLfos[i];
@@ -147,38 +163,65 @@ void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
 }
 
 // Voice by voice over the 16 samples, accumulating each sample's sum in the
-// same voice order as processSample.
+// same voice order as processSample. The eight LFOs run first, side by side.
 void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
 {
+    double l[2 * numVoices][2][16];
+    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
+    QuadratureLfo::processChunks (lfos, l);
+
+    double x[2][16];
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 16; ++n)
+            x[c][n] = in[c][n];
+
+    double delays[numVoices][2][16];
+    for (size_t i = 0; i < (size_t)numVoices; ++i)
+    {
+        double dep[16];
+        voices[i].depth.fill16 (dep);
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 16; ++n)
+                delays[i][c][n] = dep[n] * l[i][c][n];
+    }
+
+    // The two slow voices, and the two fast ones, often swing alike (same
+    // rate, depth and phases): identical delays on the shared line read
+    // identical samples, so each pair then reads once.
+    double y[numVoices][2][16];
+    if (std::memcmp (delays[2], delays[0], sizeof delays[0]) == 0 && std::memcmp (delays[3], delays[1], sizeof delays[1]) == 0)
+    {
+        voices[0].line.processChunkShared<2> (x, delays, y);
+        std::memcpy (y[2], y[0], sizeof y[0]);
+        std::memcpy (y[3], y[1], sizeof y[1]);
+    }
+    else
+    {
+        voices[0].line.processChunkShared<(size_t)numVoices> (x, delays, y);
+    }
+
     double sum[2][16] = {};
 
     for (size_t i = 0; i < (size_t)numVoices; ++i)
     {
-        double y[2][16];
-        voices[i].processChunk (in, y);
-
-        AllpassDiffuser& diffuser = diffusers[i];
-        for (int n = 0; n < 16; ++n)
-        {
-            double v[2] = {y[0][n], y[1][n]};
-            diffuser.processSample (v, v);
-            y[0][n] = v[0];
-            y[1][n] = v[1];
-        }
+        diffusers[i].processChunk (y[i], y[i]);
 
         AmplitudeLfo& amplitude = amplitudeLfos[i];
-        double d[16], o[16], l[2][16];
+        double d[16], o[16];
         amplitude.depth.fill16 (d);
         amplitude.offset.fill16 (o);
-        amplitude.lfo.processChunk (l);
+        const double (&al)[2][16] = l[(size_t)numVoices + i];
 
         for (int c = 0; c < 2; ++c)
         {
             for (int n = 0; n < 16; ++n)
             {
-                const double a = d[n] * l[c][n] + o[n];
-                y[c][n] = y[c][n] * a;
-                sum[c][n] = sum[c][n] + y[c][n];
+                const double a = d[n] * al[c][n] + o[n];
+                y[i][c][n] = y[i][c][n] * a;
+                sum[c][n] = sum[c][n] + y[i][c][n];
             }
         }
     }
@@ -189,5 +232,5 @@ void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) no
 
     for (int c = 0; c < 2; ++c)
         for (int n = 0; n < 16; ++n)
-            out[c][n] = w[n] * (sum[c][n] * -0.5) + dr[n] * in[c][n];
+            out[c][n] = w[n] * (sum[c][n] * -0.5) + dr[n] * x[c][n];
 }

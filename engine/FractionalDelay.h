@@ -1,11 +1,16 @@
 #pragma once
 
 #include "engine/LinearRamp.h"
+#include "engine/ProcessingPath.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Delay lines read at a fractional delay by linear interpolation: one, two
 // and eight channels. Each sample is written before it is read, so a delay
@@ -33,12 +38,19 @@ inline int32_t lengthFor (double sampleRate, double maxMs) noexcept
     return length < 2147483647.0 ? (int32_t)length : INT32_MAX;
 }
 
-// Writes x at writeIndex, then reads d samples back, interpolating from the
-// sample i = (int) d back toward the sample i + 1 back.
+// Writes x at writeIndex, then reads d samples back (readBack).
+inline double readBack (const double* buffer, int32_t size, int32_t writeIndex, double d) noexcept;
+
 inline double writeAndRead (double* buffer, int32_t size, int32_t writeIndex, double x, double d) noexcept
 {
     buffer[writeIndex] = x;
+    return readBack (buffer, size, writeIndex, d);
+}
 
+// Reads d samples back from the sample just written at writeIndex,
+// interpolating from the sample i = (int) d back toward the sample i + 1 back.
+inline double readBack (const double* buffer, int32_t size, int32_t writeIndex, double d) noexcept
+{
     const int32_t i = (int32_t)d;
 
     // (size + writeIndex - i) mod size, and one sample further back, for
@@ -55,6 +67,27 @@ inline double writeAndRead (double* buffer, int32_t size, int32_t writeIndex, do
     const double b = buffer[k];
     return (b - a) * (d - i) + a;
 }
+
+#if defined(__SSE2__)
+// readBack on two lines at once, lane by lane the same arithmetic. SSE2 is
+// part of every x86-64 processor.
+inline __m128d readBackPair (const double* lineA, const double* lineB, int32_t size, int32_t writeIndex, double dA, double dB) noexcept
+{
+    const __m128d d = _mm_set_pd (dB, dA);
+    const __m128i i = _mm_cvttpd_epi32 (d);
+    const __m128d f = _mm_sub_pd (d, _mm_cvtepi32_pd (i));
+
+    const __m128i length = _mm_set1_epi32 (size);
+    __m128i j = _mm_sub_epi32 (_mm_set1_epi32 (writeIndex), i);
+    j = _mm_add_epi32 (j, _mm_and_si128 (_mm_srai_epi32 (j, 31), length));
+    __m128i k = _mm_sub_epi32 (j, _mm_set1_epi32 (1));
+    k = _mm_add_epi32 (k, _mm_and_si128 (_mm_srai_epi32 (k, 31), length));
+
+    const __m128d a = _mm_loadh_pd (_mm_load_sd (lineA + _mm_cvtsi128_si32 (j)), lineB + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (j, 1)));
+    const __m128d b = _mm_loadh_pd (_mm_load_sd (lineA + _mm_cvtsi128_si32 (k)), lineB + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (k, 1)));
+    return _mm_add_pd (_mm_mul_pd (_mm_sub_pd (b, a), f), a);
+}
+#endif
 
 inline int32_t advance (int32_t writeIndex, int32_t size) noexcept
 {
@@ -112,6 +145,110 @@ public:
         writeIndex = delayline::advance (writeIndex, size);
     }
 
+    // 16 processSample calls, channel c of sample n at delays[c][n].
+    void processChunk (const double in[2][16], const double delays[2][16], double out[2][16]) noexcept;
+
+    // 16 processSample calls where each input may depend on the previous
+    // output: input (n, x) gives sample n's two inputs, output (n, y) takes
+    // what it reads. The buffers and the write position stay in locals.
+    template <typename Input, typename Output>
+    void run16 (const double delays[2][16], Input&& input, Output&& output) noexcept
+    {
+        double* const l = left.data();
+        double* const r = right.data();
+        const int32_t length = size;
+        int32_t w = writeIndex;
+
+        for (int n = 0; n < 16; ++n)
+        {
+            double x[2];
+            input (n, x);
+            const double y[2] = {delayline::writeAndRead (l, length, w, x[0], delays[0][n]),
+                                 delayline::writeAndRead (r, length, w, x[1], delays[1][n])};
+            output (n, y);
+            w = delayline::advance (w, length);
+        }
+
+        writeIndex = w;
+    }
+
+    // For a chunk read at one delay d that reaches back past the chunk's own
+    // writes: the 16 samples that 16 processSample calls at d would read,
+    // read before any of them is written. False, with nothing read, unless
+    // 16 <= d < size - 1 and the reads do not wrap around the buffer's end.
+    bool readAhead16 (double d, double out[2][16]) const noexcept;
+
+    // Writes a chunk's 16 inputs and advances, as the 16 calls would.
+    void write16 (const double in[2][16]) noexcept;
+
+    // For owners whose readers all hear the same input: the input is written
+    // once per sample and read by `count` readers, reader v at delays[v].
+    // Each read equals that of a line of its own fed the same input.
+    void processSampleShared (const double in[2], const double (*delays)[2], double (*out)[2], size_t count) noexcept
+    {
+        double* const l = left.data();
+        double* const r = right.data();
+        l[writeIndex] = in[0];
+        r[writeIndex] = in[1];
+
+        for (size_t v = 0; v < count; ++v)
+        {
+            out[v][0] = delayline::readBack (l, size, writeIndex, delays[v][0]);
+            out[v][1] = delayline::readBack (r, size, writeIndex, delays[v][1]);
+        }
+
+        writeIndex = delayline::advance (writeIndex, size);
+    }
+
+    // 16 processSampleShared calls: reader v at delays[v][c][n].
+    template <size_t Count>
+    void processChunkShared (const double in[2][16], const double (*delays)[2][16], double (*out)[2][16]) noexcept
+    {
+        double* const l = left.data();
+        double* const r = right.data();
+        const int32_t length = size;
+        int32_t w = writeIndex;
+
+#if defined(__SSE2__)
+        if (processingpath::shortcutsAllowed())
+        {
+            for (int n = 0; n < 16; ++n)
+            {
+                l[w] = in[0][n];
+                r[w] = in[1][n];
+
+                for (size_t v = 0; v < Count; ++v)
+                {
+                    const __m128d y = delayline::readBackPair (l, r, length, w, delays[v][0][n], delays[v][1][n]);
+                    _mm_storel_pd (&out[v][0][n], y);
+                    _mm_storeh_pd (&out[v][1][n], y);
+                }
+
+                w = delayline::advance (w, length);
+            }
+
+            writeIndex = w;
+            return;
+        }
+#endif
+
+        for (int n = 0; n < 16; ++n)
+        {
+            l[w] = in[0][n];
+            r[w] = in[1][n];
+
+            for (size_t v = 0; v < Count; ++v)
+            {
+                out[v][0][n] = delayline::readBack (l, length, w, delays[v][0][n]);
+                out[v][1][n] = delayline::readBack (r, length, w, delays[v][1][n]);
+            }
+
+            w = delayline::advance (w, length);
+        }
+
+        writeIndex = w;
+    }
+
     // Snaps the delay ramp and zeroes both channels.
     void clear() noexcept;
 
@@ -142,6 +279,69 @@ public:
         }
 
         writeIndex = delayline::advance (writeIndex, size);
+    }
+
+#if defined(__SSE2__)
+    // run16 with lines 2p and 2p + 1 as the two lanes of pair p: input (n, x[4])
+    // gives the pairs to write, output (n, y[4]) takes the pairs read. Each
+    // lane's arithmetic is that of run16.
+    template <typename Input, typename Output>
+    void run16Pairs (const double delays[8][16], Input&& input, Output&& output) noexcept
+    {
+        double* lines[8];
+        for (size_t k = 0; k < 8; ++k)
+            lines[k] = buffers[k].data();
+
+        const int32_t length = size;
+        int32_t w = writeIndex;
+
+        for (int n = 0; n < 16; ++n)
+        {
+            __m128d x[4];
+            input (n, x);
+
+            __m128d y[4];
+            for (size_t p = 0; p < 4; ++p)
+            {
+                _mm_storel_pd (lines[2 * p] + w, x[p]);
+                _mm_storeh_pd (lines[2 * p + 1] + w, x[p]);
+                y[p] = delayline::readBackPair (lines[2 * p], lines[2 * p + 1], length, w, delays[2 * p][n], delays[2 * p + 1][n]);
+            }
+
+            output (n, y);
+            w = delayline::advance (w, length);
+        }
+
+        writeIndex = w;
+    }
+#endif
+
+    // As StereoFractionalDelay's run16: input (n, x[8]) and output (n, y[8]),
+    // with delays[k][n] for line k at sample n.
+    template <typename Input, typename Output>
+    void run16 (const double delays[8][16], Input&& input, Output&& output) noexcept
+    {
+        double* lines[8];
+        for (size_t k = 0; k < 8; ++k)
+            lines[k] = buffers[k].data();
+
+        const int32_t length = size;
+        int32_t w = writeIndex;
+
+        for (int n = 0; n < 16; ++n)
+        {
+            double x[8];
+            input (n, x);
+
+            double y[8];
+            for (size_t k = 0; k < 8; ++k)
+                y[k] = delayline::writeAndRead (lines[k], length, w, x[k], delays[k][n]);
+
+            output (n, y);
+            w = delayline::advance (w, length);
+        }
+
+        writeIndex = w;
     }
 
     // Zeroes every line.

@@ -45,15 +45,12 @@ void ModulatedDelay::processChunk (const double in[2][16], double out[2][16]) no
     double l[2][16];
     lfo.processChunk (l);
 
-    for (int n = 0; n < 16; ++n)
-    {
-        const double x[2] = {in[0][n], in[1][n]};
-        const double delays[2] = {dep[n] * l[0][n], dep[n] * l[1][n]};
-        double y[2];
-        line.processSample (x, delays, y);
-        out[0][n] = y[0];
-        out[1][n] = y[1];
-    }
+    double delays[2][16];
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 16; ++n)
+            delays[c][n] = dep[n] * l[c][n];
+
+    line.processChunk (in, delays, out);
 }
 
 void ModulatedDelay::reset() noexcept

@@ -2,6 +2,10 @@
 
 #include "engine/LinearRamp.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 // A coupled-form sine oscillator with one phase offset per output channel;
 // both outputs lie between 0 and 1. reset() returns the oscillator to phase 0
 // and lands every ramp, so the channel offsets keep the values they reached.
@@ -35,9 +39,118 @@ struct QuadratureLfo
 
     void processChunk (double out[2][16]) noexcept;
 
+    // processChunk on N oscillators at once. Oscillators whose rotation is
+    // bit for bit the same (same increment ramp, same state) share one
+    // computation; the distinct rotations run side by side, which hides each
+    // one's serial latency.
+    template <size_t N>
+    static void processChunks (QuadratureLfo* const (&lfos)[N], double (*out)[2][16]) noexcept
+    {
+        size_t rotationOf[N];
+        QuadratureLfo* distinct[N];
+        size_t numDistinct = 0;
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            size_t r = 0;
+            while (r < numDistinct && !lfos[k]->rotatesLike (*distinct[r]))
+                ++r;
+
+            if (r == numDistinct)
+                distinct[numDistinct++] = lfos[k];
+
+            rotationOf[k] = r;
+        }
+
+        // An oscillator that also has the same phase offsets as an earlier
+        // one gives the same outputs.
+        size_t outputsOf[N];
+        for (size_t k = 0; k < N; ++k)
+        {
+            outputsOf[k] = k;
+
+            for (size_t j = 0; j < k; ++j)
+                if (rotationOf[j] == rotationOf[k] && lfos[k]->phasesLike (*lfos[j]))
+                {
+                    outputsOf[k] = j;
+                    break;
+                }
+        }
+
+        double s[N][16], c[N][16];
+        rotateSideBySide (distinct, numDistinct, s, c);
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            QuadratureLfo& lfo = *lfos[k];
+
+            if (lfos[k] != distinct[rotationOf[k]])
+            {
+                // Its increment ramp advances as the one it shares would.
+                double unused[16];
+                lfo.increment.fill16 (unused);
+                lfo.sinState = s[rotationOf[k]][15];
+                lfo.cosState = c[rotationOf[k]][15];
+            }
+
+            if (outputsOf[k] != k)
+                lfo.copyChunk (out[outputsOf[k]], out[k]);
+            else
+                lfo.mapChunk (s[rotationOf[k]], c[rotationOf[k]], out[k]);
+        }
+    }
     void reset() noexcept;
 
 private:
+    // True when both would compute the same rotation over the next samples.
+    bool rotatesLike (const QuadratureLfo& other) const noexcept
+    {
+        return sameBits (sinState, other.sinState) && sameBits (cosState, other.cosState) && sameBits (increment.current, other.increment.current) && sameBits (increment.target, other.increment.target) && sameBits (increment.step, other.increment.step);
+    }
+
+    bool phasesLike (const QuadratureLfo& other) const noexcept
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            if (!sameRamp (cosPhase[ch], other.cosPhase[ch]) || !sameRamp (sinPhase[ch], other.sinPhase[ch]))
+                return false;
+
+        return true;
+    }
+
+    static bool sameRamp (const LinearRamp& a, const LinearRamp& b) noexcept
+    {
+        return sameBits (a.current, b.current) && sameBits (a.target, b.target) && sameBits (a.step, b.step);
+    }
+
+    // Takes another oscillator's outputs for the chunk; the phase ramps
+    // advance as mapChunk would advance them.
+    void copyChunk (const double (*from)[16], double (*out)[16]) noexcept
+    {
+        double unused[16];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            cosPhase[ch].fill16 (unused);
+            sinPhase[ch].fill16 (unused);
+        }
+
+        std::memcpy (out, from, sizeof (double) * 2 * 16);
+    }
+
+    static bool sameBits (double a, double b) noexcept
+    {
+        uint64_t x, y;
+        std::memcpy (&x, &a, sizeof x);
+        std::memcpy (&y, &b, sizeof y);
+        return x == y;
+    }
+
+    // The outputs of a chunk from the rotation's 16 sines and cosines.
+    void mapChunk (const double* __restrict s, const double* __restrict c, double (*__restrict out)[16]) noexcept;
+
+    // Rotates `count` oscillators over a chunk, writing each one's sines and
+    // cosines after every sample and leaving its final state.
+    static void rotateSideBySide (QuadratureLfo* const* lfos, size_t count, double (*s)[16], double (*c)[16]) noexcept;
+
     // The new sine feeds the cosine update, which keeps the loop stable.
     void rotate (double inc) noexcept
     {
@@ -45,10 +158,13 @@ private:
         cosState = cosState - inc * sinState;
     }
 
-    // sin(theta + phi) mapped into 0 .. 1.
-    double output (double cosPhi, double sinPhi) const noexcept
+    double output (double cosPhi, double sinPhi) const noexcept { return mapped (sinState, cosState, cosPhi, sinPhi); }
+
+public:
+    // sin(theta + phi) mapped into 0 .. 1, from the oscillator's sine and cosine.
+    static double mapped (double s, double c, double cosPhi, double sinPhi) noexcept
     {
-        double o = sinState * cosPhi + cosState * sinPhi;
+        double o = s * cosPhi + c * sinPhi;
         o = 0.5 * o;
         return o + 0.5;
     }

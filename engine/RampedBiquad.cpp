@@ -9,6 +9,9 @@ RampedBiquad::RampedBiquad (double rate)
 {
 }
 
+// The states live in locals for the chunk: stored through `out`, they would
+// be reloaded every sample. Each step is that of firstOrderStep or
+// secondOrderStep.
 void RampedBiquad::processChunk (const double in[16], double out[16]) noexcept
 {
     double b0v[16], b1v[16], a1v[16];
@@ -16,11 +19,19 @@ void RampedBiquad::processChunk (const double in[16], double out[16]) noexcept
     b1.fill16 (b1v);
     a1.fill16 (a1v);
 
+    double s1 = z1;
+
     if (firstOrder)
     {
         for (int n = 0; n < 16; ++n)
-            out[n] = firstOrderStep (in[n], b0v[n], b1v[n], a1v[n]);
+        {
+            const double x = in[n];
+            const double y = b0v[n] * x + s1;
+            s1 = b1v[n] * x - a1v[n] * y;
+            out[n] = y;
+        }
 
+        z1 = s1;
         return;
     }
 
@@ -28,8 +39,19 @@ void RampedBiquad::processChunk (const double in[16], double out[16]) noexcept
     b2.fill16 (b2v);
     a2.fill16 (a2v);
 
+    double s2 = z2;
+
     for (int n = 0; n < 16; ++n)
-        out[n] = secondOrderStep (in[n], b0v[n], b1v[n], b2v[n], a1v[n], a2v[n]);
+    {
+        const double x = in[n];
+        const double y = b0v[n] * x + s1;
+        s1 = b1v[n] * x - a1v[n] * y + s2;
+        s2 = b2v[n] * x - a2v[n] * y;
+        out[n] = y;
+    }
+
+    z1 = s1;
+    z2 = s2;
 }
 
 RampedBiquad8::RampedBiquad8 (double rate)

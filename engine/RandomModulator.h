@@ -42,6 +42,23 @@ public:
         return value;
     }
 
+    // True when the next 16 calls of next() stay inside the present segment,
+    // so they draw nothing.
+    bool holdsSegmentFor16() const noexcept { return counter + 16 <= period; }
+
+    // The next 16 values of next(); only when holdsSegmentFor16().
+    void fill16WithinSegment (double out[16]) noexcept
+    {
+        const double s = start;
+        const double span = end - s;
+        const int32_t c = counter;
+
+        for (int32_t n = 0; n < 16; ++n)
+            out[n] = ((c + n) * invPeriod) * span + s;
+
+        counter = c + 16;
+    }
+
 private:
     RandomSource& randomSource;
 

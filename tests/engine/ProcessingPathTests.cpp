@@ -1,0 +1,209 @@
+#include "engine/AmbienceEngine.h"
+#include "engine/EnsembleEngine.h"
+#include "engine/ProcessingPath.h"
+#include "engine/QuadratureLfo.h"
+
+#include "EngineTestSupport.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using enginetest::bitsOf;
+
+namespace
+{
+// Restores the default paths however a test ends.
+struct PlainOnly
+{
+    explicit PlainOnly (bool on) { processingpath::plainOnly = on; }
+    ~PlainOnly() { processingpath::plainOnly = false; }
+};
+
+// The chunk outputs of `numChunks` chunks of seeded noise, calling
+// control (chunkIndex, engine) before each.
+template <typename Engine, typename Control>
+std::vector<double> render (Engine& engine, int numChunks, uint32_t seed, Control control)
+{
+    enginetest::Noise noise (seed);
+    std::vector<double> out;
+    out.reserve ((size_t)numChunks * 32);
+
+    for (int chunk = 0; chunk < numChunks; ++chunk)
+    {
+        control (chunk, engine);
+
+        double x[2][16];
+        for (int n = 0; n < 16; ++n)
+            for (int c = 0; c < 2; ++c)
+                x[c][n] = noise.next();
+
+        engine.processChunk (x, x);
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 16; ++n)
+                out.push_back (x[c][n]);
+    }
+
+    return out;
+}
+
+void expectSameBits (const std::vector<double>& plain, const std::vector<double>& fast)
+{
+    ASSERT_EQ (plain.size(), fast.size());
+
+    for (size_t i = 0; i < plain.size(); ++i)
+        if (bitsOf (plain[i]) != bitsOf (fast[i]))
+        {
+            ADD_FAILURE() << "value " << i << ": plain " << plain[i] << ", default path " << fast[i];
+            return;
+        }
+}
+
+const double rates[] = {8000.0, 44100.0, 48000.0, 96000.0, 192000.0};
+
+void ambienceChanges (int chunk, AmbienceEngine& room)
+{
+    if (chunk == 0)
+    {
+        room.setLevel (0.7);
+        room.setSize (0.4, 100.0);
+        room.setDamping (3000.0);
+    }
+    else if (chunk == 700)
+    {
+        room.setSize (1.0, 0.0);
+    }
+    else if (chunk == 1500)
+    {
+        room.reset();
+    }
+}
+
+void ensembleChanges (int chunk, EnsembleEngine& chorus)
+{
+    if (chunk == 0)
+    {
+        chorus.setWetDry (0.8, 0.6);
+        chorus.setDepthCents (20.0);
+        chorus.setSpread (90.0);
+    }
+    else if (chunk == 900)
+    {
+        chorus.setDepthCents (45.0);
+        chorus.setSpread (10.0);
+    }
+    else if (chunk == 1800)
+    {
+        chorus.reset();
+    }
+}
+} // namespace
+
+// Segment boundaries of the random glides fall inside chunks and between
+// them; the default path must draw in the same order as the plain one.
+TEST (ProcessingPath, AmbienceDefaultPathMatchesThePlainOneBitForBit)
+{
+    for (const double rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        const int chunks = (int)(rate * 1.5) / 16;
+
+        std::vector<double> plain, fast;
+        {
+            PlainOnly forced (true);
+            AmbienceEngine room (rate);
+            plain = render (room, chunks, 17, ambienceChanges);
+        }
+        {
+            PlainOnly forced (false);
+            AmbienceEngine room (rate);
+            fast = render (room, chunks, 17, ambienceChanges);
+        }
+
+        expectSameBits (plain, fast);
+    }
+}
+
+TEST (ProcessingPath, EnsembleDefaultPathMatchesThePlainOneBitForBit)
+{
+    for (const double rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        const int chunks = 2500;
+
+        std::vector<double> plain, fast;
+        {
+            PlainOnly forced (true);
+            auto chorus = std::make_unique<EnsembleEngine> (rate);
+            plain = render (*chorus, chunks, 23, ensembleChanges);
+        }
+        {
+            PlainOnly forced (false);
+            auto chorus = std::make_unique<EnsembleEngine> (rate);
+            fast = render (*chorus, chunks, 23, ensembleChanges);
+        }
+
+        expectSameBits (plain, fast);
+    }
+}
+
+// Oscillators that share a rotation, one whose increment glides, one with
+// its own state and one that copies another until its phase glides away, run
+// together: each must give what its own sample form gives.
+TEST (ProcessingPath, OscillatorsRunTogetherMatchTheirSampleFormsBitForBit)
+{
+    constexpr size_t count = 6;
+    const double rate = 48000.0;
+
+    auto build = [rate]()
+    {
+        std::vector<std::unique_ptr<QuadratureLfo>> lfos;
+        for (size_t k = 0; k < count; ++k)
+        {
+            lfos.push_back (std::make_unique<QuadratureLfo> (rate));
+            lfos.back()->increment.setTarget (3.0 * lfos.back()->radiansPerHz, 0.0);
+            lfos.back()->setChannelPhase (0, 60.0 * (double)k, 0.0);
+            lfos.back()->setChannelPhase (1, 30.0 * (double)k, 0.0);
+        }
+
+        lfos[2]->increment.setTarget (0.9 * lfos[2]->radiansPerHz, 0.0);
+        lfos[3]->sinState = 0.25;
+        lfos[5]->setChannelPhase (0, 0.0, 0.0);
+        lfos[5]->setChannelPhase (1, 0.0, 0.0);
+        return lfos;
+    };
+
+    auto alone = build();
+    auto together = build();
+    QuadratureLfo* const group[count] = {together[0].get(), together[1].get(), together[2].get(), together[3].get(),
+                                         together[4].get(), together[5].get()};
+
+    for (int chunk = 0; chunk < 400; ++chunk)
+    {
+        if (chunk == 100)
+            for (auto* lfos : {&alone, &together})
+            {
+                (*lfos)[1]->increment.setTarget (5.0 * (*lfos)[1]->radiansPerHz, 100.0);
+                (*lfos)[4]->setChannelPhase (1, 170.0, 100.0);
+            }
+
+        if (chunk == 200)
+            for (auto* lfos : {&alone, &together})
+                (*lfos)[5]->setChannelPhase (1, 45.0, 100.0);
+
+        double out[count][2][16];
+        QuadratureLfo::processChunks (group, out);
+
+        for (size_t k = 0; k < count; ++k)
+            for (int n = 0; n < 16; ++n)
+            {
+                double expected[2];
+                alone[k]->processSample (expected);
+
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_EQ (bitsOf (expected[c]), bitsOf (out[k][c][n]))
+                        << "oscillator " << k << " chunk " << chunk << " sample " << n << " channel " << c;
+            }
+    }
+}
