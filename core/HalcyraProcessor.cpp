@@ -9,13 +9,18 @@ namespace
 constexpr char noPresetPath[] = "None";
 } // namespace
 
-HalcyraProcessor::HalcyraProcessor()
-    : juce::AudioProcessor (mainBuses())
+HalcyraProcessor::HalcyraProcessor (const GuiLink& guiLink)
+    : juce::AudioProcessor (mainBuses()),
+      sharedData (guiLink.acquireSharedData != nullptr ? guiLink.acquireSharedData() : nullptr),
+      gui (guiLink)
 {
     currentPresetPath = noPresetPath;
     setBypass (false);
     loadSettings();
     buildEngines();
+
+    if (gui.createLookAndFeel != nullptr)
+        lookAndFeel = gui.createLookAndFeel();
 
     for (int i = 0; i < ParameterIndex::count; ++i)
     {
