@@ -1,6 +1,7 @@
 #include "core/HalcyraProcessor.h"
 #include "kit/KitLink.h"
 #include "kit/SharedData.h"
+#include "kit/VerdelLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,7 @@ TEST (SharedStore, ProcessorRetintsAtOnceWhenItsSettingsAskForIt)
         HalcyraProcessor processor (verdel::kitGuiLink());
         ASSERT_NE (processor.sharedData, nullptr);
         EXPECT_TRUE (samePixels (processor.sharedData->switchOff, SharedData::adjustImage (pristine, 0.25f, 0.0f)));
+        EXPECT_NE (dynamic_cast<verdel::VerdelLookAndFeel*> (processor.lookAndFeel.get()), nullptr);
     }
 
     HalcyraProcessor withoutGui;
