@@ -28,27 +28,50 @@ float finiteOrZero (float value)
     return std::isfinite (value) ? value : 0.0f;
 }
 
-juce::Image decoded (const char* data, int size)
+// Decodes the twelve images; gives up between two when `shouldStop` asks.
+template <typename StopCheck>
+SharedData::ImageSet decodeAll (StopCheck&& shouldStop)
 {
-    return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
+    using Set = SharedData::ImageSet;
+    struct Source
+    {
+        juce::Image Set::*member;
+        const char* data;
+        int size;
+        bool cached;
+    };
+
+    const Source sources[] = {
+        {&Set::background, BinaryData::background_png, BinaryData::background_pngSize, false},
+        {&Set::panelBackground, BinaryData::plain_varn_png, BinaryData::plain_varn_pngSize, false},
+        {&Set::knobBlack, BinaryData::knob_black_png, BinaryData::knob_black_pngSize, false},
+        {&Set::knobBlue, BinaryData::knob_blue_png, BinaryData::knob_blue_pngSize, false},
+        {&Set::knobGreen, BinaryData::knob_green_png, BinaryData::knob_green_pngSize, false},
+        {&Set::knobPurple, BinaryData::knob_purple_png, BinaryData::knob_purple_pngSize, false},
+        {&Set::knobOrange, BinaryData::knob_orange_png, BinaryData::knob_orange_pngSize, false},
+        {&Set::knobRed, BinaryData::knob_red_png, BinaryData::knob_red_pngSize, false},
+        {&Set::knobYellow, BinaryData::knob_yellow_png, BinaryData::knob_yellow_pngSize, false},
+        {&Set::knob3, BinaryData::knob_3_png, BinaryData::knob_3_pngSize, true},
+        {&Set::switchOn, BinaryData::switch_on_png, BinaryData::switch_on_pngSize, true},
+        {&Set::switchOff, BinaryData::switch_off_png, BinaryData::switch_off_pngSize, true},
+    };
+
+    Set set;
+    for (const auto& source : sources)
+    {
+        if (shouldStop())
+            break;
+
+        set.*source.member = source.cached ? juce::ImageCache::getFromMemory (source.data, source.size)
+                                           : juce::ImageFileFormat::loadFrom (source.data, static_cast<size_t> (source.size));
+    }
+    return set;
 }
 
 SharedData::ImageSet decodeAll()
 {
-    SharedData::ImageSet set;
-    set.background = decoded (BinaryData::background_png, BinaryData::background_pngSize);
-    set.panelBackground = decoded (BinaryData::plain_varn_png, BinaryData::plain_varn_pngSize);
-    set.knobBlack = decoded (BinaryData::knob_black_png, BinaryData::knob_black_pngSize);
-    set.knobBlue = decoded (BinaryData::knob_blue_png, BinaryData::knob_blue_pngSize);
-    set.knobGreen = decoded (BinaryData::knob_green_png, BinaryData::knob_green_pngSize);
-    set.knobPurple = decoded (BinaryData::knob_purple_png, BinaryData::knob_purple_pngSize);
-    set.knobOrange = decoded (BinaryData::knob_orange_png, BinaryData::knob_orange_pngSize);
-    set.knobRed = decoded (BinaryData::knob_red_png, BinaryData::knob_red_pngSize);
-    set.knobYellow = decoded (BinaryData::knob_yellow_png, BinaryData::knob_yellow_pngSize);
-    set.knob3 = juce::ImageCache::getFromMemory (BinaryData::knob_3_png, BinaryData::knob_3_pngSize);
-    set.switchOn = juce::ImageCache::getFromMemory (BinaryData::switch_on_png, BinaryData::switch_on_pngSize);
-    set.switchOff = juce::ImageCache::getFromMemory (BinaryData::switch_off_png, BinaryData::switch_off_pngSize);
-    return set;
+    return decodeAll ([]
+                      { return false; });
 }
 
 // v' = (v - 128) F + 128 + o, floored at 0, capped at 255, truncated.
@@ -118,7 +141,9 @@ bool tintInPlace (juce::Image& image, float brightness, float contrast, StopChec
 template <typename StopCheck>
 bool renderSet (SharedData::ImageSet& set, float brightness, float contrast, StopCheck&& shouldStop)
 {
-    set = decodeAll();
+    set = decodeAll (shouldStop);
+    if (shouldStop())
+        return false;
 
     if (brightness == 0.0f && contrast == 0.0f)
         return true;
