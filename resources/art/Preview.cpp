@@ -14,6 +14,11 @@ juce::Image frame (const juce::Image& strip, int index)
     return strip.getClippedImage ({0, index * strip.getWidth(), strip.getWidth(), strip.getWidth()});
 }
 
+float half (int v)
+{
+    return static_cast<float> (v) * 0.5f;
+}
+
 void save (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -79,14 +84,14 @@ int main (int argc, char** argv)
         for (const char* name : {"prev_on_2x.png", "next_off_2x.png"})
         {
             const auto img = load (art, name);
-            g.drawImage (img, {x, 11.0f, img.getWidth() * 0.5f, img.getHeight() * 0.5f});
+            g.drawImage (img, {x, 11.0f, half (img.getWidth()), half (img.getHeight())});
             x += 26.0f;
         }
         for (const char* name : {"save_on_2x.png", "delete_off_2x.png", "random_on_2x.png", "bell_off_2x.png", "more_on_2x.png", "lock.png"})
         {
             const auto img = load (art, name);
-            g.drawImage (img, {x, 22.5f - img.getHeight() * 0.25f, img.getWidth() * 0.5f, img.getHeight() * 0.5f});
-            x += img.getWidth() * 0.5f + 10.0f;
+            g.drawImage (img, {x, 22.5f - half (img.getHeight()) * 0.5f, half (img.getWidth()), half (img.getHeight())});
+            x += half (img.getWidth()) + 10.0f;
         }
 
         save (mock, out.getChildFile ("mockup_x" + juce::String (scale) + ".png"));

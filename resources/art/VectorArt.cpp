@@ -7,7 +7,7 @@ namespace
 juce::String number (float v)
 {
     // Two decimals, C locale: JUCE's String formatting never uses the locale.
-    return juce::String (juce::roundToInt (v * 100.0f) / 100.0f);
+    return juce::String (static_cast<float> (juce::roundToInt (v * 100.0f)) / 100.0f);
 }
 
 juce::String svgPathData (const juce::Path& path)
