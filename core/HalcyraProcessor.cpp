@@ -1,6 +1,5 @@
 #include "core/HalcyraProcessor.h"
 
-#include "editor/HalcyraEditor.h"
 #include "engine/ModuleChain.h"
 
 namespace
@@ -95,5 +94,8 @@ void HalcyraProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* HalcyraProcessor::createEditor()
 {
-    return new HalcyraEditor (*this);
+    if (gui.createEditor != nullptr)
+        return gui.createEditor (*this);
+
+    return new juce::GenericAudioProcessorEditor (*this);
 }
