@@ -1,6 +1,5 @@
 #include "core/HalcyraProcessor.h"
 
-#include "editor/HalcyraEditor.h"
 #include "engine/ModuleChain.h"
 
 namespace
@@ -9,13 +8,18 @@ namespace
 constexpr char noPresetPath[] = "None";
 } // namespace
 
-HalcyraProcessor::HalcyraProcessor()
-    : juce::AudioProcessor (mainBuses())
+HalcyraProcessor::HalcyraProcessor (const GuiLink& guiLink)
+    : juce::AudioProcessor (mainBuses()),
+      sharedData (guiLink.acquireSharedData != nullptr ? guiLink.acquireSharedData() : nullptr),
+      gui (guiLink)
 {
     currentPresetPath = noPresetPath;
     setBypass (false);
     loadSettings();
     buildEngines();
+
+    if (gui.createLookAndFeel != nullptr)
+        lookAndFeel = gui.createLookAndFeel();
 
     for (int i = 0; i < ParameterIndex::count; ++i)
     {
@@ -90,5 +94,8 @@ void HalcyraProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* HalcyraProcessor::createEditor()
 {
-    return new HalcyraEditor (*this);
+    if (gui.createEditor != nullptr)
+        return gui.createEditor (*this);
+
+    return new juce::GenericAudioProcessorEditor (*this);
 }

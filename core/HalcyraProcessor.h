@@ -2,6 +2,7 @@
 
 #include "core/ControlMailbox.h"
 #include "core/FloatParameter.h"
+#include "core/GuiLink.h"
 #include "core/Identity.h"
 #include "core/ParameterTable.h"
 #include "core/PluginSettings.h"
@@ -21,7 +22,7 @@ class ModuleChain;
 class HalcyraProcessor final : public VerdelProcessor
 {
 public:
-    HalcyraProcessor();
+    explicit HalcyraProcessor (const GuiLink& gui = {});
     ~HalcyraProcessor() override;
 
     juce::int32 getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
@@ -109,6 +110,12 @@ public:
     // The news worker; its start-up check is the constructor's last step,
     // and it is destroyed after the settings store.
     verdel::PluginNotifications notifications { identity::productName };
+
+    // The editor's look and feel, and this processor's share of the GUI
+    // images; both empty without a GuiLink.
+    std::unique_ptr<juce::LookAndFeel> lookAndFeel;
+    std::shared_ptr<SharedData> sharedData;
+
     verdel::PluginSettings settings;
 
 private:
@@ -125,6 +132,7 @@ private:
     void applyControl (int parameterIndex, float value) noexcept;
 
     ControlMailbox<ParameterIndex::count> pendingControls;
+    GuiLink gui;
 
     bool lastPrepareSucceeded = true;
 

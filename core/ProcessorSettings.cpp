@@ -42,6 +42,9 @@ void HalcyraProcessor::loadSettings()
     contrast = boundedTint (settings.getProductDouble (key::contrast, 0.0));
 
     savedSettings = {windowScale, allowModulesToMove, limiting, stereoCorrelation, brightness, contrast};
+
+    if ((brightness != 0.0f || contrast != 0.0f) && sharedData != nullptr && gui.retintInline != nullptr)
+        gui.retintInline (*sharedData, brightness, contrast);
 }
 
 bool HalcyraProcessor::saveSettings()

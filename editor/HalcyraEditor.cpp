@@ -12,10 +12,14 @@ HalcyraEditor::HalcyraEditor (HalcyraProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       halcyraProcessor (owner)
 {
+    setLookAndFeel (owner.lookAndFeel.get());
     setSize (designWidth, designHeight);
 }
 
-HalcyraEditor::~HalcyraEditor() = default;
+HalcyraEditor::~HalcyraEditor()
+{
+    setLookAndFeel (nullptr);
+}
 
 void HalcyraEditor::paint (juce::Graphics& g)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/ScopedDefaultLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class HalcyraProcessor;
@@ -14,6 +16,9 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
+    // Open Sans for every text while the window exists.
+    verdel::ScopedDefaultLookAndFeel defaultLookAndFeel;
+
     // The base's `processor` is the framework's view of the same object.
     HalcyraProcessor& halcyraProcessor;
 
