@@ -91,7 +91,7 @@ juce::String HalcyraProcessor::createPresetText()
     return verdel::documentText (*createPresetXml());
 }
 
-void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPresetFile)
+void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPresetFile, LoadGestures gestures)
 {
     suspendProcessing (true);
 
@@ -115,6 +115,8 @@ void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPre
                 setModuleOrder (order);
         }
 
+        const auto isGesture = gestures == LoadGestures::wrapEachValue;
+
         for (auto* parameter : getParameters())
         {
             if (fromPresetFile && parameterLocks.contains (parameter->getName (1024)))
@@ -127,21 +129,25 @@ void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPre
             if (std::isnan (value) || std::isinf (value))
                 value = fallback;
 
-            parameter->beginChangeGesture();
+            if (isGesture)
+                parameter->beginChangeGesture();
+
             parameter->setValue (value);
             parameter->sendValueChangedMessageToListeners (parameter->getValue());
-            parameter->endChangeGesture();
+
+            if (isGesture)
+                parameter->endChangeGesture();
         }
     }
 
     suspendProcessing (false);
 }
 
-void HalcyraProcessor::loadPresetFile (const juce::String& path)
+void HalcyraProcessor::loadPresetFile (const juce::String& path, LoadGestures gestures)
 {
     currentPresetPath = path;
     const auto xml = verdel::parseXmlFile (juce::File (path));
-    applyPresetXml (xml.get(), true);
+    applyPresetXml (xml.get(), true, gestures);
 }
 
 void HalcyraProcessor::loadPresetFromText (const juce::String& text)
@@ -163,7 +169,7 @@ void HalcyraProcessor::loadInitPreset()
 
     if (file.existsAsFile())
     {
-        loadPresetFile (file.getFullPathName());
+        loadPresetFile (file.getFullPathName(), LoadGestures::none);
 
         for (auto* parameter : parameters)
             parameter->setDefaultValue (parameter->getValue());
@@ -221,5 +227,5 @@ void HalcyraProcessor::setStateInformation (const void* data, int sizeInBytes)
     randomLockText = xml->getStringAttribute ("RandomLock");
     randomLocks = lockNames (randomLockText);
 
-    applyPresetXml (xml.get(), false);
+    applyPresetXml (xml.get(), false, LoadGestures::none);
 }
