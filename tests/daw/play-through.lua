@@ -3,7 +3,7 @@
 -- backend's sine, and compares their levels with every module switched off
 -- (the plug-in then passes its input). Arguments: a session folder
 -- that does not exist yet, and the plug-in type ("VST3" or "LXVST").
--- The last line is "HALCYRA-DAW-RESULT: PASS" only when every check held.
+-- The verdict is "PASS" only when every check held (see session-setup.lua).
 
 local session_dir = arg[1]
 local type_name = arg[2]

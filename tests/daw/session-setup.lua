@@ -22,10 +22,20 @@ function daw.check (ok, what)
 	return ok
 end
 
--- The last line the shell scripts look for; then the session closes.
+-- Closes the session and gives the verdict: "PASS" only when every check
+-- held. Ardour's own threads write to the same output at any time, even in
+-- the middle of a line, so the shell scripts read the verdict from the file
+-- named by HALCYRA_DAW_RESULT_FILE; the log gets it too.
 function daw.finish ()
 	close_session ()
-	print ("HALCYRA-DAW-RESULT: " .. (daw.failures == 0 and "PASS" or ("FAIL (" .. daw.failures .. " checks)")))
+	local verdict = daw.failures == 0 and "PASS" or ("FAIL (" .. daw.failures .. " checks)")
+	local path = os.getenv ("HALCYRA_DAW_RESULT_FILE")
+	if path and path ~= "" then
+		local file = assert (io.open (path, "w"), "cannot write " .. path)
+		file:write (verdict .. "\n")
+		file:close ()
+	end
+	print ("HALCYRA-DAW-RESULT: " .. verdict)
 	quit ()
 end
 

@@ -3,8 +3,8 @@
 -- parameters with the values given, then saves the session again under the
 -- snapshot name "reloaded" so that the plug-in's state as it stands after the
 -- load can be read back from the file. Arguments: the session folder, then
--- NAME=VALUE pairs (normalised values). The last line is
--- "HALCYRA-DAW-RESULT: PASS" only when every check held.
+-- NAME=VALUE pairs (normalised values). The verdict is "PASS" only when
+-- every check held (see session-setup.lua).
 
 local session_dir = arg[1]
 assert (session_dir and #arg >= 2, "usage: state-load.lua SESSION-DIR NAME=VALUE...")

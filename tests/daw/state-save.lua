@@ -1,8 +1,8 @@
 -- Run by ardour7-lua (tests/daw/state-round-trip.sh): a new session with the
 -- VST3 on a stereo track and a few parameters set by name, saved and closed.
 -- Arguments: a session folder that does not exist yet, then NAME=VALUE pairs
--- (normalised values). The last line is "HALCYRA-DAW-RESULT: PASS" only
--- when every check held.
+-- (normalised values). The verdict is "PASS" only when every check held
+-- (see session-setup.lua).
 
 local session_dir = arg[1]
 assert (session_dir and #arg >= 2, "usage: state-save.lua SESSION-DIR NAME=VALUE...")
