@@ -1,43 +1,181 @@
 #include "core/HalcyraProcessor.h"
 
-#include "core/ValueMapping.h"
 #include "engine/ModuleChain.h"
 
 #include <cmath>
 
 namespace
 {
-double gainOfDecibels (float decibels) noexcept
+// A module switched off starts from rest when it is switched on again.
+void switchModule (EngineTargets& targets, ModuleCode module, float isOn) noexcept
 {
-    return FloatParameter::gainFromDecibels (static_cast<double> (decibels));
+    const auto on = isOn > 0.5f;
+    targets.chain.setEnabled (module, on);
+
+    if (!on)
+        targets.chain.resetEngine (module);
 }
 
-ModuleCode moduleOfSwitch (int parameterIndex) noexcept
+SlapbackEngine::SpreadMode spreadMode (SlapbackSpread spread) noexcept
 {
-    using namespace ParameterIndex;
-
-    switch (parameterIndex)
+    switch (spread)
     {
-        case vibeBypass:     return ModuleCode::vibe;
-        case slapbackBypass: return ModuleCode::slapback;
-        case ambienceBypass: return ModuleCode::ambience;
-        case ensembleBypass: return ModuleCode::ensemble;
-        case stereoBypass:   return ModuleCode::stereo;
-        default:             return ModuleCode::contour;
+        case SlapbackSpread::wide:
+            return SlapbackEngine::SpreadMode::wide;
+        case SlapbackSpread::stereo:
+            return SlapbackEngine::SpreadMode::stereo;
+        case SlapbackSpread::mono:
+            return SlapbackEngine::SpreadMode::mono;
     }
+
+    return SlapbackEngine::SpreadMode::stereo;
 }
 } // namespace
+
+namespace engineSetters
+{
+void contourLow (EngineTargets& t, float decibels) noexcept
+{
+    t.chain.contour->setLowGain (gainFromDecibels (static_cast<double> (decibels)));
+}
+
+void contourHigh (EngineTargets& t, float decibels) noexcept
+{
+    // The scale shows 12 dB; the filter tops out at 6/7 of it.
+    t.chain.contour->setHighGain (gainFromDecibels (static_cast<double> (decibels) * 0.8571428571428571));
+}
+
+void contourOn (EngineTargets& t, float isOn) noexcept
+{
+    switchModule (t, ModuleCode::contour, isOn);
+}
+
+void vibeDepth (EngineTargets& t, float cents) noexcept
+{
+    t.chain.vibe->setDepthRatio (static_cast<double> (std::pow (2.0f, cents / 1200.0f) - 1.0f));
+}
+
+void vibeRate (EngineTargets& t, float hz) noexcept
+{
+    t.chain.vibe->setRate (static_cast<double> (hz));
+}
+
+void vibeSpread (EngineTargets& t, float fraction) noexcept
+{
+    t.chain.vibe->setSpread (static_cast<double> (180.0f * fraction));
+}
+
+void vibeOn (EngineTargets& t, float isOn) noexcept
+{
+    switchModule (t, ModuleCode::vibe, isOn);
+}
+
+void slapbackLevel (EngineTargets& t, float fraction) noexcept
+{
+    t.chain.slapback->setLevel (static_cast<double> (0.7f * fraction * fraction));
+}
+
+void slapbackDelay (EngineTargets& t, float ms) noexcept
+{
+    t.chain.slapback->setDelayTime (static_cast<double> (ms));
+}
+
+void slapbackSpread (EngineTargets& t, float choice) noexcept
+{
+    const auto spread = static_cast<SlapbackSpread> (static_cast<int> (choice));
+    t.chain.slapback->setSpreadMode (static_cast<int> (spreadMode (spread)));
+}
+
+void slapbackOn (EngineTargets& t, float isOn) noexcept
+{
+    switchModule (t, ModuleCode::slapback, isOn);
+}
+
+void ambienceLevel (EngineTargets& t, float fraction) noexcept
+{
+    t.chain.ambience->setLevel (static_cast<double> (fraction * fraction));
+}
+
+void ambienceSize (EngineTargets& t, float fraction) noexcept
+{
+    t.chain.ambience->setSize (static_cast<double> (fraction), 100.0);
+}
+
+void ambienceDamping (EngineTargets& t, float hz) noexcept
+{
+    t.chain.ambience->setDamping (static_cast<double> (hz));
+}
+
+void ambienceOn (EngineTargets& t, float isOn) noexcept
+{
+    // Ambience keeps its tail so it resumes when switched back on.
+    t.chain.setEnabled (ModuleCode::ambience, isOn > 0.5f);
+}
+
+void ensembleAmount (EngineTargets& t, float fraction) noexcept
+{
+    t.chain.ensemble->setWetDry (static_cast<double> (std::sqrt (fraction)), static_cast<double> (std::sqrt (1.0f - fraction)));
+}
+
+void ensembleDepth (EngineTargets& t, float fraction) noexcept
+{
+    t.chain.ensemble->setDepthCents (static_cast<double> (15.0f + 25.0f * fraction));
+}
+
+void ensembleSpread (EngineTargets& t, float fraction) noexcept
+{
+    t.chain.ensemble->setSpread (static_cast<double> (180.0f * fraction));
+}
+
+void ensembleOn (EngineTargets& t, float isOn) noexcept
+{
+    switchModule (t, ModuleCode::ensemble, isOn);
+}
+
+void stereoSideLevel (EngineTargets& t, float decibels) noexcept
+{
+    t.chain.stereo->setSideGain (gainFromDecibels (static_cast<double> (decibels)));
+}
+
+void stereoMonoBass (EngineTargets& t, float hz) noexcept
+{
+    t.chain.stereo->setMonoBass (static_cast<double> (hz), 100.0);
+}
+
+void stereoOn (EngineTargets& t, float isOn) noexcept
+{
+    switchModule (t, ModuleCode::stereo, isOn);
+}
+
+void masterMix (EngineTargets& t, float fraction) noexcept
+{
+    t.mixSmoother.setTargetValue (fraction);
+}
+
+void masterGain (EngineTargets& t, float gain) noexcept
+{
+    t.gainSmoother.setTargetValue (gain);
+}
+
+void masterBypass (EngineTargets& t, float isBypassed) noexcept
+{
+    t.processor.setBypass (isBypassed > 0.5f);
+}
+} // namespace engineSetters
 
 void HalcyraProcessor::driveControl (int parameterIndex, float value) noexcept
 {
     // Before the engines exist nothing but the stored value changes;
     // prepareToPlay pushes every value again.
-    if (moduleChain == nullptr)
+    if (moduleChain == nullptr || parameterIndex < 0 || parameterIndex >= ParameterIndex::count)
         return;
 
-    if (parameterIndex == ParameterIndex::masterBypass)
+    const auto& info = parameterTable[static_cast<size_t> (parameterIndex)];
+
+    if (info.setsAtOnce)
     {
-        setBypass (value >= 0.5f);
+        EngineTargets targets{*moduleChain, mixSmoother, gainSmoother, *this};
+        info.setter (targets, info.engineQuantity (value));
         return;
     }
 
@@ -52,98 +190,15 @@ void HalcyraProcessor::applyPendingControls() noexcept
 
 void HalcyraProcessor::applyControl (int parameterIndex, float v) noexcept
 {
-    using namespace ParameterIndex;
-
-    auto& chain = *moduleChain;
-
-    if (isModuleSwitch (parameterIndex))
-    {
-        const auto module = moduleOfSwitch (parameterIndex);
-        chain.setEnabled (module, v >= 0.5f);
-
-        // Ambience keeps its tail so it resumes when switched back on.
-        if (v < 0.5f && module != ModuleCode::ambience)
-            chain.resetEngine (module);
-
+    if (parameterIndex < 0 || parameterIndex >= ParameterIndex::count)
         return;
-    }
 
-    switch (parameterIndex)
-    {
-        case contourLow:
-            chain.contour->setLowGain (gainOfDecibels (12.0f * v * v));
-            break;
+    const auto& info = parameterTable[static_cast<size_t> (parameterIndex)];
 
-        case contourHigh:
-            // The scale shows 12 dB; the filter tops out at 6/7 of it.
-            chain.contour->setHighGain (FloatParameter::gainFromDecibels (static_cast<double> (12.0f * v * v) * 0.8571428571428571));
-            break;
+    // Those were set when the value arrived.
+    if (info.setsAtOnce)
+        return;
 
-        case vibeDepth:
-            chain.vibe->setDepthRatio (static_cast<double> (std::pow (2.0f, 50.0f * v / 1200.0f) - 1.0f));
-            break;
-
-        case vibeRate:
-            chain.vibe->setRate (static_cast<double> (juce::jmax (0.05f, 0.05f + 9.95f * v)));
-            break;
-
-        case vibeSpread:
-            chain.vibe->setSpread (static_cast<double> (180.0f * v));
-            break;
-
-        case slapbackLevel:
-            chain.slapback->setLevel (static_cast<double> (0.7f * v * v));
-            break;
-
-        case slapbackDelay:
-            chain.slapback->setDelayTime (static_cast<double> (juce::jmax (30.0f, 30.0f + 270.0f * v)));
-            break;
-
-        case slapbackSpread:
-            chain.slapback->setSpreadMode (v < 0.33f ? 2 : (v < 0.66f ? 1 : 0));
-            break;
-
-        case ambienceLevel:
-            chain.ambience->setLevel (static_cast<double> (v * v));
-            break;
-
-        case ambienceSize:
-            chain.ambience->setSize (static_cast<double> (v), 100.0);
-            break;
-
-        case ambienceDamping:
-            chain.ambience->setDamping (static_cast<double> (verdel::normalisedToLog (v, 500.0f, 20000.0f)));
-            break;
-
-        case ensembleAmount:
-            chain.ensemble->setWetDry (static_cast<double> (std::sqrt (v)), static_cast<double> (std::sqrt (1.0f - v)));
-            break;
-
-        case ensembleDepth:
-            chain.ensemble->setDepthCents (static_cast<double> (15.0f + 25.0f * v));
-            break;
-
-        case ensembleSpread:
-            chain.ensemble->setSpread (static_cast<double> (180.0f * v));
-            break;
-
-        case stereoSideLevel:
-            chain.stereo->setSideGain (gainOfDecibels (12.0f * v * v));
-            break;
-
-        case stereoMonoBass:
-            chain.stereo->setMonoBass (static_cast<double> (verdel::normalisedToLog (v, 20.0f, 500.0f)), 100.0);
-            break;
-
-        case masterMix:
-            mixSmoother.setTargetValue (v);
-            break;
-
-        case masterGain:
-            gainSmoother.setTargetValue (FloatParameter::linearMasterGain (v));
-            break;
-
-        default:
-            break;
-    }
+    EngineTargets targets{*moduleChain, mixSmoother, gainSmoother, *this};
+    info.setter (targets, info.engineQuantity (v));
 }

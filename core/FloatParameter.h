@@ -7,9 +7,9 @@
 class HalcyraProcessor;
 
 // One automatable parameter: a normalised value, its default, its index and
-// name. The index alone selects the value text, the typed-text reading and
-// the engine control the value drives. setValue runs on any thread and takes
-// no lock.
+// name. The index selects the parameter's row in the parameter table, whose
+// shape gives the value text, the typed-text reading and the engine control
+// the value drives. setValue runs on any thread and takes no lock.
 class FloatParameter final : public juce::AudioProcessorParameter
 {
 public:
@@ -32,13 +32,12 @@ public:
 
     int getTableIndex() const noexcept { return index; }
 
+    // The table row's text and reading; "NA" and 0 outside the table.
     static juce::String textForValue (int tableIndex, float v);
     static float valueForText (int tableIndex, const juce::String& text);
 
-    // The linear output gain of "Master Gain": 0 is silence, 0.71 unity, 1.0 a gain of 2.
+    // As the parameter table gives them.
     static float linearMasterGain (float v) noexcept;
-
-    // Decibels to a linear gain; silence at -144.5 dB and below.
     static double gainFromDecibels (double decibels) noexcept;
 
 private:

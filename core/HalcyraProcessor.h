@@ -79,8 +79,20 @@ public:
     // clipboard and the host state change every parameter.
     std::unique_ptr<juce::XmlElement> createPresetXml();
     juce::String createPresetText();
-    void applyPresetXml (const juce::XmlElement* xml, bool fromPresetFile);
-    void loadPresetFile (const juce::String& path);
+
+    // How a load tells the host about each value. A preset the user chose is
+    // an edit, so each value comes inside a change gesture; a load the host
+    // asked for (its own state, the Init preset at construction) sends the
+    // values alone, or a host recording in touch or latch mode would write
+    // them as automation.
+    enum class LoadGestures
+    {
+        wrapEachValue,
+        none
+    };
+
+    void applyPresetXml (const juce::XmlElement* xml, bool fromPresetFile, LoadGestures gestures = LoadGestures::wrapEachValue);
+    void loadPresetFile (const juce::String& path, LoadGestures gestures = LoadGestures::wrapEachValue);
     void loadPresetFromText (const juce::String& text);
     void loadPresetFromClipboard();
     void loadInitPreset();

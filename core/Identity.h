@@ -15,6 +15,8 @@ constexpr char manufacturerCode[] = "BrMx";
 constexpr char pluginCode[] = "HcYr";
 constexpr char bundleId[] = "com.Brindlemax.Halcyra";
 constexpr char vst3Category[] = "Fx";
+// The one program's name: the initial preset's.
+constexpr char initPresetName[] = "Init";
 
 // The web addresses are build settings (CMake cache variables).
 constexpr char vendorUrl[] = HALCYRA_VENDOR_URL;

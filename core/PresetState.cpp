@@ -98,7 +98,7 @@ juce::String HalcyraProcessor::createPresetText()
     return verdel::documentText (*createPresetXml());
 }
 
-void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPresetFile)
+void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPresetFile, LoadGestures gestures)
 {
     suspendProcessing (true);
 
@@ -122,6 +122,8 @@ void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPre
                 setModuleOrder (order);
         }
 
+        const auto isGesture = gestures == LoadGestures::wrapEachValue;
+
         for (auto* parameter : getParameters())
         {
             if (fromPresetFile && parameterLocks.contains (parameter->getName (1024)))
@@ -134,21 +136,25 @@ void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPre
             if (std::isnan (value) || std::isinf (value))
                 value = fallback;
 
-            parameter->beginChangeGesture();
+            if (isGesture)
+                parameter->beginChangeGesture();
+
             parameter->setValue (value);
             parameter->sendValueChangedMessageToListeners (parameter->getValue());
-            parameter->endChangeGesture();
+
+            if (isGesture)
+                parameter->endChangeGesture();
         }
     }
 
     suspendProcessing (false);
 }
 
-void HalcyraProcessor::loadPresetFile (const juce::String& path)
+void HalcyraProcessor::loadPresetFile (const juce::String& path, LoadGestures gestures)
 {
     currentPresetPath = path;
     const auto xml = verdel::parseXmlFile (juce::File (path));
-    applyPresetXml (xml.get(), true);
+    applyPresetXml (xml.get(), true, gestures);
 }
 
 void HalcyraProcessor::loadPresetFromText (const juce::String& text)
@@ -170,7 +176,7 @@ void HalcyraProcessor::loadInitPreset()
 
     if (file.existsAsFile())
     {
-        loadPresetFile (file.getFullPathName());
+        loadPresetFile (file.getFullPathName(), LoadGestures::none);
 
         for (auto* parameter : parameters)
             parameter->setDefaultValue (parameter->getValue());
@@ -237,6 +243,6 @@ bool HalcyraProcessor::restoreState (const void* data, int sizeInBytes)
     randomLockText = boundedText (*xml, "RandomLock", maxLockTextLength);
     randomLocks = lockNames (randomLockText);
 
-    applyPresetXml (xml.get(), false);
+    applyPresetXml (xml.get(), false, LoadGestures::none);
     return true;
 }

@@ -80,9 +80,11 @@ int VerdelProcessor::getCurrentProgram()
 
 void VerdelProcessor::setCurrentProgram (int) {}
 
-const juce::String VerdelProcessor::getProgramName (int)
+const juce::String VerdelProcessor::getProgramName (int index)
 {
-    return {};
+    // Hosts and validators expect every listed program to have a name; the
+    // one program is the state the initial preset gives.
+    return index == 0 ? juce::String (identity::initPresetName) : juce::String();
 }
 
 void VerdelProcessor::changeProgramName (int, const juce::String&) {}

@@ -20,10 +20,8 @@ stage "Release build and the full suite"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${test_news[@]}"
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 900 -LE daw)
-# The Ardour tests drive a real DAW headless; its play-through check has been
-# seen to read the wrong level about once in sixteen runs under load, cause
-# not yet found, so a failed run gets two more tries before the stage fails.
-(cd build && ctest --output-on-failure --timeout 900 -L daw --repeat until-pass:3)
+# The Ardour tests drive a real DAW headless, one at a time.
+(cd build && ctest --output-on-failure --timeout 900 -L daw)
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_ASAN=ON -DHALCYRA_BUILD_BENCH=OFF "${test_news[@]}"

@@ -83,6 +83,42 @@ TEST_F (ClapState, LoadingRestoresTheSameState)
     }
 }
 
+// A host's own state load is no user edit: the next process call may tell
+// the host the values, but never inside gestures it would record.
+TEST_F (ClapState, LoadingSendsTheHostNoGestures)
+{
+    const auto saved = plugin.save();
+
+    clapTest::TestHost otherHost;
+    clapTest::Instance other (otherHost);
+    other.start (48000.0, 64);
+    clapTest::MemoryIn in (saved);
+    ASSERT_TRUE (other.state().load (other.get(), in.get()));
+
+    std::vector<std::vector<float>> inputs (2, std::vector<float> (64, 0.0f));
+    std::vector<std::vector<float>> outputs (2);
+    clapTest::EventList none;
+    clapTest::EventSink sink;
+    ASSERT_EQ (other.process (inputs, outputs, none, &sink), CLAP_PROCESS_CONTINUE);
+
+    int gestures = 0;
+    int values = 0;
+
+    for (const auto& bytes : sink.events)
+    {
+        const auto& header = *reinterpret_cast<const clap_event_header*> (bytes.data());
+
+        if (header.space_id != CLAP_CORE_EVENT_SPACE_ID)
+            continue;
+
+        gestures += header.type == CLAP_EVENT_PARAM_GESTURE_BEGIN || header.type == CLAP_EVENT_PARAM_GESTURE_END ? 1 : 0;
+        values += header.type == CLAP_EVENT_PARAM_VALUE ? 1 : 0;
+    }
+
+    EXPECT_EQ (gestures, 0);
+    EXPECT_EQ (values, ParameterIndex::count);
+}
+
 TEST_F (ClapState, FailingStreamsAreReported)
 {
     // A write error is only met when there is something to write.

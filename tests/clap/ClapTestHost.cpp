@@ -300,7 +300,8 @@ void Instance::start (double sampleRate, uint32_t maxFrames)
 
 clap_process_status Instance::process (const std::vector<std::vector<float>>& inputs,
                                        std::vector<std::vector<float>>& outputs,
-                                       const EventList& events)
+                                       const EventList& events,
+                                       EventSink* outEvents)
 {
     const auto frames = inputs.empty() ? 0 : inputs.front().size();
 
@@ -336,7 +337,7 @@ clap_process_status Instance::process (const std::vector<std::vector<float>>& in
     data.audio_inputs_count = 1;
     data.audio_outputs_count = 1;
     data.in_events = events.get();
-    data.out_events = sink.get();
+    data.out_events = outEvents != nullptr ? outEvents->get() : sink.get();
 
     clap_process_status status = CLAP_PROCESS_ERROR;
     host.onAudioThread ([&]

@@ -167,10 +167,12 @@ public:
     void start (double sampleRate, uint32_t maxFrames);
 
     // Processes one block on the host's audio thread; inputs and outputs hold
-    // one vector per channel.
+    // one vector per channel. The plug-in's output events go to outEvents
+    // when it is given.
     clapabi::clap_process_status process (const std::vector<std::vector<float>>& inputs,
                                           std::vector<std::vector<float>>& outputs,
-                                          const EventList& events);
+                                          const EventList& events,
+                                          EventSink* outEvents = nullptr);
 
     void destroyNow();
 

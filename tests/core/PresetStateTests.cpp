@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <unistd.h>
 
 namespace
@@ -330,6 +331,70 @@ TEST_F (PresetState, TheInitPresetSetsTheDefaults)
     // A value that is not a number now falls back to the new default.
     processor.parameters[vibeDepth]->setValue (std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ (value (processor, vibeDepth), 0.64f);
+}
+
+// What a host hears from the processor: value changes and gesture edges.
+struct HostEar final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++values; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+
+    int values = 0;
+    int begins = 0;
+    int ends = 0;
+};
+
+// A load the host asked for must not come back to it as user edits, or a
+// host recording in touch or latch mode writes them as automation; a preset
+// the user picks is an edit and keeps its gestures.
+TEST_F (PresetState, OnlyAPresetTheUserLoadsSendsGestures)
+{
+    HalcyraProcessor maker;
+    maker.parameters[vibeDepth]->setValue (0.64f);
+    juce::MemoryBlock state;
+    maker.getStateInformation (state);
+    const auto preset = writePreset ("Chosen.bxp", maker.createPresetText());
+    writePreset ("Init.bxp", maker.createPresetText());
+
+    struct Load
+    {
+        const char* what;
+        std::function<void (HalcyraProcessor&)> load;
+        int gesturesPerParameter;
+    };
+
+    const Load loads[] = {
+        {"host state", [&] (HalcyraProcessor& p)
+         { p.setStateInformation (state.getData(), (int)state.getSize()); },
+         0},
+        {"Init preset", [] (HalcyraProcessor& p)
+         { p.loadInitPreset(); },
+         0},
+        {"preset file", [&] (HalcyraProcessor& p)
+         { p.loadPresetFile (preset.getFullPathName()); },
+         1},
+        {"clipboard text", [&] (HalcyraProcessor& p)
+         { p.loadPresetFromText (maker.createPresetText()); },
+         1},
+    };
+
+    for (const auto& row : loads)
+    {
+        SCOPED_TRACE (row.what);
+        HalcyraProcessor processor;
+        processor.parameters[vibeDepth]->setValue (0.1f);
+        HostEar ear;
+        processor.addListener (&ear);
+        row.load (processor);
+        processor.removeListener (&ear);
+
+        EXPECT_FLOAT_EQ (value (processor, vibeDepth), 0.64f);
+        EXPECT_EQ (ear.values, ParameterIndex::count);
+        EXPECT_EQ (ear.begins, row.gesturesPerParameter * ParameterIndex::count);
+        EXPECT_EQ (ear.ends, row.gesturesPerParameter * ParameterIndex::count);
+    }
 }
 
 TEST_F (PresetState, MissingOrBrokenPresetFilesChangeOnlyThePath)

@@ -16,7 +16,7 @@ TEST_F (ProcessorIdentity, AnswersTheHostsQuestions)
     EXPECT_EQ (processor.getName(), "Halcyra");
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Init");
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
@@ -33,7 +33,7 @@ TEST_F (ProcessorIdentity, ProgramCallsChangeNothing)
     processor.changeProgramName (0, "anything");
     processor.releaseResources();
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Init");
 }
 
 TEST (Identity, CodesAreBigEndianFourCharacterNumbers)

@@ -100,12 +100,14 @@ play() {
     local vst3_path="$work/empty" lxvst_path="$work/empty"
     [ "$type" = VST3 ] && vst3_path="$work/vst3"
     [ "$type" = LXVST ] && lxvst_path="$work/vst"
-    VST3_PATH="$vst3_path" LXVST_PATH="$lxvst_path" \
+    local result="$work/result-$type"
+    VST3_PATH="$vst3_path" LXVST_PATH="$lxvst_path" HALCYRA_DAW_RESULT_FILE="$result" \
         timeout "$step_timeout" ardour7-lua "$here/play-through.lua" "$work/session-$type" "$type" </dev/null >"$log" 2>&1
     local rc=$?
     sed 's/^/   | /' "$log"
     [ "$rc" -eq 0 ] || { echo "FAIL ardour7-lua exited with $rc"; failures=$((failures + 1)); }
-    expect "$log" "^HALCYRA-DAW-RESULT: PASS\$" "Ardour plays through Halcyra ($type)"
+    touch "$result"
+    expect "$result" "^PASS\$" "Ardour plays through Halcyra ($type)"
 }
 
 play VST3

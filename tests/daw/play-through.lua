@@ -3,7 +3,7 @@
 -- backend's sine, and compares their levels with every module switched off
 -- (the plug-in then passes its input). Arguments: a session folder
 -- that does not exist yet, and the plug-in type ("VST3" or "LXVST").
--- The last line is "HALCYRA-DAW-RESULT: PASS" only when every check held.
+-- The verdict is "PASS" only when every check held (see session-setup.lua).
 
 local session_dir = arg[1]
 local type_name = arg[2]
@@ -27,40 +27,18 @@ local pass_through = {
 	{ 22, 1 }, { 23, 0.71 }, { 24, 0 },
 }
 
-local failures = 0
-local function check (ok, what)
-	print ((ok and "ok   " or "FAIL ") .. what)
-	if not ok then failures = failures + 1 end
-	return ok
-end
+local here = debug.getinfo (1, "S").source:match ("^@(.*/)") or "./"
+local daw = dofile (here .. "session-setup.lua")
+local check = daw.check
 
-local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
-assert (backend, "no dummy backend")
-assert (backend:set_device_name ("Sine Wave") == 0, "the dummy backend has no sine generator")
-
-assert (create_session (session_dir, "halcyra", 48000), "cannot create a session in " .. session_dir)
-
--- Ardour found the plug-in through its own scanner's cache.
-local info = nil
-for p in ARDOUR.LuaAPI.list_plugins ():iter () do
-	if p.name == "Halcyra" and p.type == plugin_type then info = p end
-end
-assert (check (info ~= nil, "Ardour lists Halcyra as " .. type_name), "plug-in not found")
+daw.new_session (session_dir, "Sine Wave")
+local info = daw.find_plugin (plugin_type, type_name)
 check (info.creator == "Brindlemax", "creator is Brindlemax (" .. info.creator .. ")")
 
-local function stereo_track (name)
-	local track = Session:new_audio_track (2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-	for i = 0, 1 do
-		local port = track:input ():audio (i)
-		port:disconnect_all ()
-		assert (port:connect ("system:capture_" .. (i + 1)) == 0, "cannot connect " .. port:name ())
-	end
-	track:monitoring_control ():set_value (ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
-	return track
-end
-
-local reference = stereo_track ("Reference")
-local track = stereo_track ("Halcyra")
+-- Both tracks hear the same two inputs of the dummy backend, one each.
+local sources = { "system:capture_1", "system:capture_2" }
+local reference = daw.stereo_track ("Reference", sources)
+local track = daw.stereo_track ("Halcyra", sources)
 
 local proc = ARDOUR.LuaAPI.new_plugin (Session, info.unique_id, plugin_type, "")
 assert (check (not proc:isnil (), "plug-in instantiated"), "cannot instantiate")
@@ -124,6 +102,8 @@ for channel, pair in ipairs (last) do
 end
 check (steady >= 5, "the levels agree for 0.5 s")
 
-close_session ()
-print ("HALCYRA-DAW-RESULT: " .. (failures == 0 and "PASS" or ("FAIL (" .. failures .. " checks)")))
-quit ()
+-- A connection made while the levels were read would have changed them.
+daw.check_inputs (reference, sources)
+daw.check_inputs (track, sources)
+
+daw.finish ()

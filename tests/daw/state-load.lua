@@ -3,22 +3,18 @@
 -- parameters with the values given, then saves the session again under the
 -- snapshot name "reloaded" so that the plug-in's state as it stands after the
 -- load can be read back from the file. Arguments: the session folder, then
--- NAME=VALUE pairs (normalised values). The last line is
--- "HALCYRA-DAW-RESULT: PASS" only when every check held.
+-- NAME=VALUE pairs (normalised values). The verdict is "PASS" only when
+-- every check held (see session-setup.lua).
 
 local session_dir = arg[1]
 assert (session_dir and #arg >= 2, "usage: state-load.lua SESSION-DIR NAME=VALUE...")
 local tolerance = 1e-6
 
-local failures = 0
-local function check (ok, what)
-	print ((ok and "ok   " or "FAIL ") .. what)
-	if not ok then failures = failures + 1 end
-	return ok
-end
+local here = debug.getinfo (1, "S").source:match ("^@(.*/)") or "./"
+local daw = dofile (here .. "session-setup.lua")
+local check = daw.check
 
-assert (AudioEngine:set_backend ("None (Dummy)", "", ""), "no dummy backend")
-assert (load_session (session_dir, "halcyra"), "cannot load the session in " .. session_dir)
+daw.load_session (session_dir)
 
 local track = Session:route_by_name ("Halcyra")
 assert (check (not track:isnil (), "the session has the track \"Halcyra\""), "track missing")
@@ -46,6 +42,4 @@ for n = 2, #arg do
 end
 
 check (Session:save_state ("reloaded", false, false, false, false, false) == 0, "session saved again as \"reloaded\"")
-close_session ()
-print ("HALCYRA-DAW-RESULT: " .. (failures == 0 and "PASS" or ("FAIL (" .. failures .. " checks)")))
-quit ()
+daw.finish ()

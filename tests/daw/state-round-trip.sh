@@ -82,8 +82,8 @@ LD_LIBRARY_PATH="$ardour_lib" run scan "$ardour_lib/ardour-vst3-scanner" -v -f "
 grep -q "Found Plugin: Halcyra\$" "$work/scan.log" || fail "the VST3 scanner did not find Halcyra"
 
 echo "== ardour7-lua, process 1: new session, parameters set, saved"
-run save ardour7-lua "$here/state-save.lua" "$session" "${settings[@]}"
-grep -q "^HALCYRA-DAW-RESULT: PASS\$" "$work/save.log" || fail "process 1 did not save the session as asked"
+run save env HALCYRA_DAW_RESULT_FILE="$work/save.result" ardour7-lua "$here/state-save.lua" "$session" "${settings[@]}"
+grep -qx "PASS" "$work/save.result" 2>/dev/null || fail "process 1 did not save the session as asked"
 [ -f "$session_file" ] || fail "no session file at $session_file"
 
 echo "== the module order rewritten in the saved state"
@@ -99,8 +99,8 @@ chunk_of "$session_file" | cmp -s - "$work/edited.bin" || fail "the session file
 echo "   $edited_order"
 
 echo "== ardour7-lua, process 2: session loaded, parameters checked, saved again"
-run load ardour7-lua "$here/state-load.lua" "$session" "${settings[@]}"
-grep -q "^HALCYRA-DAW-RESULT: PASS\$" "$work/load.log" || fail "the parameters did not come back after loading (see above)"
+run load env HALCYRA_DAW_RESULT_FILE="$work/load.result" ardour7-lua "$here/state-load.lua" "$session" "${settings[@]}"
+grep -qx "PASS" "$work/load.result" 2>/dev/null || fail "the parameters did not come back after loading (see above)"
 
 reloaded="$session/reloaded.ardour"
 [ -f "$reloaded" ] || fail "process 2 wrote no $reloaded"

@@ -1,5 +1,9 @@
 #include "tests/host/HostedPlugin.h"
 
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+
 #include <array>
 
 namespace
@@ -115,6 +119,58 @@ TEST_P (IdentityTest, ListsTheParametersInIndexOrderWithInitialTexts)
         EXPECT_EQ (parameters[i]->getCurrentValueAsText(), juce::String::fromUTF8 (expectedParameters[(size_t)i].initialText));
         EXPECT_TRUE (parameters[i]->isAutomatable());
     }
+}
+
+// The program list as a VST3 host reads it from the component's unit
+// information; JUCE's own hosting lists VST3 programs only when there are
+// several.
+struct Vst3ProgramList final : juce::ExtensionsVisitor
+{
+    void visitVST3Client (const VST3Client& client) override
+    {
+        Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (client.getIComponentPtr());
+
+        if (units == nullptr)
+            return;
+
+        for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+        {
+            Steinberg::Vst::ProgramListInfo info{};
+
+            if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+                continue;
+
+            for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+            {
+                Steinberg::Vst::String128 name{};
+                units->getProgramName (info.id, program, name);
+                names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+            }
+        }
+    }
+
+    juce::StringArray names;
+};
+
+// Validators scan the program list and refuse a program without a name.
+TEST_P (IdentityTest, ListsOneProgramNamedAfterTheInitialPreset)
+{
+    juce::StringArray names;
+
+    if (juce::String (GetParam().formatName) == "VST3")
+    {
+        Vst3ProgramList list;
+        instance().getExtensions (list);
+        names = list.names;
+    }
+    else
+    {
+        for (int i = 0; i < instance().getNumPrograms(); ++i)
+            names.add (instance().getProgramName (i));
+    }
+
+    EXPECT_EQ (names, juce::StringArray ("Init"));
+    EXPECT_EQ (instance().getCurrentProgram(), 0);
 }
 
 HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (IdentityTest);
