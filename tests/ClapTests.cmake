@@ -54,4 +54,9 @@ if(TARGET clap_gui_tests)
     target_compile_definitions(clap_gui_tests PRIVATE HALCYRA_CLAP_FILE="$<TARGET_FILE:Halcyra_CLAP>")
     add_dependencies(clap_gui_tests Halcyra_CLAP)
     add_test(NAME clap_gui_tests COMMAND xvfb-run -a $<TARGET_FILE:clap_gui_tests>)
+    # Opening and closing the editor leaks nothing, even in a run that turns
+    # leak checks off for the rest of the suite.
+    if(HALCYRA_ASAN)
+        set_tests_properties(clap_gui_tests PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+    endif()
 endif()
