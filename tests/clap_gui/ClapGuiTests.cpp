@@ -115,6 +115,39 @@ public:
 
     Window id() const noexcept { return window; }
 
+    // A left-button drag inside the embedded window, as the X server would
+    // report a user's.
+    void drag (int fromX, int fromY, int toX, int toY) const
+    {
+        const auto list = children();
+
+        if (list.size() != 1)
+            return;
+
+        const auto send = [&] (int type, int x, int y, unsigned int state)
+        {
+            XEvent event{};
+            event.type = type;
+
+            if (type == MotionNotify)
+            {
+                event.xmotion = {MotionNotify, 0, True, display, list.front(), DefaultRootWindow (display), 0, CurrentTime, x, y, x, y, state, NotifyNormal, True};
+            }
+            else
+            {
+                event.xbutton = {type, 0, True, display, list.front(), DefaultRootWindow (display), 0, CurrentTime, x, y, x, y, state, Button1, True};
+            }
+
+            XSendEvent (display, list.front(), False, NoEventMask, &event);
+        };
+
+        send (ButtonPress, fromX, fromY, 0);
+        send (MotionNotify, (fromX + toX) / 2, (fromY + toY) / 2, Button1Mask);
+        send (MotionNotify, toX, toY, Button1Mask);
+        send (ButtonRelease, toX, toY, Button1Mask);
+        XSync (display, False);
+    }
+
 private:
     Display* display = nullptr;
     Window window = 0;
@@ -289,6 +322,30 @@ TEST_P (ClapGui, OpensResizesAndClosesTwice)
         EXPECT_TRUE (host.fds.empty()) << "every descriptor is given back";
         EXPECT_FALSE (gui.show (plugin.get()));
     }
+}
+
+// A size the editor takes itself (its resize corner) is asked of the host.
+TEST_P (ClapGui, EditorResizingItselfAsksTheHost)
+{
+    if (!GetParam().editorWorks)
+        return;
+
+    ASSERT_TRUE (gui.create (plugin.get(), CLAP_WINDOW_API_X11, false));
+    clap_window parent{CLAP_WINDOW_API_X11, {}};
+    parent.x11 = window.id();
+    ASSERT_TRUE (gui.set_parent (plugin.get(), &parent));
+    ASSERT_TRUE (childMatches (900, 445, true));
+
+    window.drag (895, 440, 1195, 540);
+    ASSERT_TRUE (serviceUntil ([&]
+                               { return !host.resizeRequests.empty() && host.resizeRequests.back() == size(); }));
+
+    const auto [width, height] = host.resizeRequests.back();
+    EXPECT_GT (width, 900u);
+    EXPECT_LE (width, 1800u);
+    EXPECT_LE (std::abs (static_cast<double> (height) - width / editorAspect), 1.0);
+    EXPECT_TRUE (childMatches (width, height, false));
+    gui.destroy (plugin.get());
 }
 
 // The host may close the plug-in with its editor still open.
