@@ -53,7 +53,8 @@ if(TARGET clap_gui_tests)
     target_link_libraries(clap_gui_tests PRIVATE X11::X11 ${CMAKE_DL_LIBS} Threads::Threads)
     target_compile_definitions(clap_gui_tests PRIVATE HALCYRA_CLAP_FILE="$<TARGET_FILE:Halcyra_CLAP>")
     add_dependencies(clap_gui_tests Halcyra_CLAP)
-    add_test(NAME clap_gui_tests COMMAND xvfb-run -a $<TARGET_FILE:clap_gui_tests>)
+    # The screen holds the largest editor, so every part of it can be read back.
+    add_test(NAME clap_gui_tests COMMAND xvfb-run -a -s "-screen 0 2048x1200x24" $<TARGET_FILE:clap_gui_tests>)
     # Opening and closing the editor leaks nothing, even in a run that turns
     # leak checks off for the rest of the suite.
     if(HALCYRA_ASAN)

@@ -321,8 +321,16 @@ void ClapGui::applyEditorScale()
     const juce::ScopedValueSetter<bool> fromHost (isResizingFromHost, true);
     editor->setScaleFactor (static_cast<float> (editorScale()));
 
-    const auto size = frameSizeFor ({editor->getWidth(), editor->getHeight()});
+    resizeFrame ({editor->getWidth(), editor->getHeight()});
+}
+
+// The whole frame is repainted: the X server's expose events for a grown
+// window can come before JUCE knows the new size and be clipped to the old.
+void ClapGui::resizeFrame (juce::Point<int> editorSize)
+{
+    const auto size = frameSizeFor (editorSize);
     frame->setSize (size.x, size.y);
+    frame->repaint();
 }
 
 juce::Point<int> ClapGui::frameSizeFor (juce::Point<int> editorSize) const
@@ -454,8 +462,7 @@ bool ClapGui::setSize (uint32_t width, uint32_t height)
     {
         const juce::ScopedValueSetter<bool> fromHost (isResizingFromHost, true);
         editor->setSize (editorSize.x, editorSize.y);
-        const auto size = frameSizeFor (editorSize);
-        frame->setSize (size.x, size.y);
+        resizeFrame (editorSize);
     }
 
     const auto result = hostSizeFor (editorSize);
@@ -468,8 +475,7 @@ void ClapGui::editorResizedItself()
         return;
 
     const juce::Point<int> editorSize{editor->getWidth(), editor->getHeight()};
-    const auto size = frameSizeFor (editorSize);
-    frame->setSize (size.x, size.y);
+    resizeFrame (editorSize);
 
     const auto pixels = hostSizeFor (editorSize);
 

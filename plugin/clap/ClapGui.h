@@ -54,6 +54,7 @@ private:
     double pixelsPerUnit() const;
     double editorScale() const;
     void applyEditorScale();
+    void resizeFrame (juce::Point<int> editorSize);
     juce::Point<int> frameSizeFor (juce::Point<int> editorSize) const;
     juce::Point<int> hostSizeFor (juce::Point<int> editorSize) const;
     juce::Point<int> editorSizeForHost (uint32_t width, uint32_t height) const;

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -104,7 +105,8 @@ public:
         out.isViewable = attributes.map_state == IsViewable;
 
         if (out.isViewable)
-            if (auto* image = XGetImage (display, list.front(), 5, 5, 1, 1, AllPlanes, ZPixmap))
+            // Near the right edge, so a grown window shows whether its new part is painted.
+            if (auto* image = XGetImage (display, list.front(), std::max (0, attributes.width - 30), attributes.height / 2, 1, 1, AllPlanes, ZPixmap))
             {
                 out.pixel = XGetPixel (image, 0, 0) & 0xffffff;
                 XDestroyImage (image);
@@ -195,13 +197,14 @@ protected:
         return condition();
     }
 
-    bool childMatches (uint32_t width, uint32_t height, bool painted)
+    // The embedded window is shown at this size and painted.
+    bool childMatches (uint32_t width, uint32_t height)
     {
         return serviceUntil ([&]
                              {
             HostWindow::Child state;
             return window.child (state) && state.isViewable && state.width == static_cast<int> (width)
-                   && state.height == static_cast<int> (height) && (! painted || state.pixel != hostBackground); });
+                   && state.height == static_cast<int> (height) && state.pixel != hostBackground; });
     }
 
     std::pair<uint32_t, uint32_t> size() const
@@ -265,7 +268,7 @@ TEST_P (ClapGui, OpensResizesAndClosesTwice)
         parent.x11 = window.id();
         ASSERT_TRUE (gui.set_parent (plugin.get(), &parent));
         ASSERT_TRUE (gui.show (plugin.get()));
-        EXPECT_TRUE (childMatches (900, 445, true)) << "the editor is embedded and paints";
+        EXPECT_TRUE (childMatches (900, 445)) << "the editor is embedded and paints";
 
         if (GetParam().fds)
         {
@@ -298,12 +301,12 @@ TEST_P (ClapGui, OpensResizesAndClosesTwice)
             EXPECT_EQ (gui.set_size (plugin.get(), ask.width, ask.height), width == ask.width && height == ask.height);
             EXPECT_TRUE (gui.set_size (plugin.get(), width, height));
             EXPECT_EQ (size(), std::make_pair (width, height));
-            EXPECT_TRUE (childMatches (width, height, false));
+            EXPECT_TRUE (childMatches (width, height));
         }
 
         EXPECT_TRUE (gui.set_scale (plugin.get(), 2.0));
         EXPECT_EQ (size(), std::make_pair (1800u, 890u)) << "the host's scale multiplies the editor's size";
-        EXPECT_TRUE (childMatches (1800, 890, false));
+        EXPECT_TRUE (childMatches (1800, 890));
         EXPECT_TRUE (gui.set_scale (plugin.get(), 1.0));
         EXPECT_FALSE (gui.set_scale (plugin.get(), std::nan ("")));
 
@@ -313,7 +316,7 @@ TEST_P (ClapGui, OpensResizesAndClosesTwice)
             HostWindow::Child state;
             return window.child (state) && ! state.isViewable; }));
         ASSERT_TRUE (gui.show (plugin.get()));
-        EXPECT_TRUE (childMatches (900, 445, true));
+        EXPECT_TRUE (childMatches (900, 445));
 
         EXPECT_TRUE (host.resizeRequests.empty()) << "host-made sizes are not sent back";
 
@@ -334,7 +337,7 @@ TEST_P (ClapGui, EditorResizingItselfAsksTheHost)
     clap_window parent{CLAP_WINDOW_API_X11, {}};
     parent.x11 = window.id();
     ASSERT_TRUE (gui.set_parent (plugin.get(), &parent));
-    ASSERT_TRUE (childMatches (900, 445, true));
+    ASSERT_TRUE (childMatches (900, 445));
 
     window.drag (895, 440, 1195, 540);
     ASSERT_TRUE (serviceUntil ([&]
@@ -344,7 +347,7 @@ TEST_P (ClapGui, EditorResizingItselfAsksTheHost)
     EXPECT_GT (width, 900u);
     EXPECT_LE (width, 1800u);
     EXPECT_LE (std::abs (static_cast<double> (height) - width / editorAspect), 1.0);
-    EXPECT_TRUE (childMatches (width, height, false));
+    EXPECT_TRUE (childMatches (width, height));
     gui.destroy (plugin.get());
 }
 
@@ -358,11 +361,60 @@ TEST_P (ClapGui, InstanceDestroyedWithEditorOpen)
     clap_window parent{CLAP_WINDOW_API_X11, {}};
     parent.x11 = window.id();
     ASSERT_TRUE (gui.set_parent (plugin.get(), &parent));
-    EXPECT_TRUE (childMatches (900, 445, true));
+    EXPECT_TRUE (childMatches (900, 445));
 
     plugin.destroyNow();
     EXPECT_TRUE (window.children().empty());
     EXPECT_TRUE (host.fds.empty());
+}
+
+// Two instances share the plug-in's one JUCE; closing one editor leaves the
+// other running on its own host's descriptors.
+TEST (ClapGuiInstances, SecondEditorKeepsWorkingAfterTheFirstCloses)
+{
+    HostWindow windows[2];
+    const clapTest::TestHost::Options fdsOnly{true, false, true, true};
+    clapTest::TestHost firstHost (fdsOnly), secondHost (fdsOnly);
+    clapTest::Instance first (firstHost), second (secondHost);
+    clapTest::Instance* instances[]{&first, &second};
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& gui = instances[i]->extension<clap_plugin_gui> (CLAP_EXT_GUI);
+        clap_window parent{CLAP_WINDOW_API_X11, {}};
+        parent.x11 = windows[i].id();
+        ASSERT_TRUE (gui.create (instances[i]->get(), CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE (gui.set_parent (instances[i]->get(), &parent));
+    }
+
+    const auto childIs = [&] (int i, int width)
+    {
+        for (int round = 0; round < 500; ++round)
+        {
+            HostWindow::Child state;
+
+            if (windows[i].child (state) && state.isViewable && state.width == width && state.pixel != hostBackground)
+                return true;
+
+            first.serviceEvents (5);
+            second.serviceEvents (5);
+        }
+
+        return false;
+    };
+
+    EXPECT_TRUE (childIs (0, 900));
+    EXPECT_TRUE (childIs (1, 900));
+
+    first.extension<clap_plugin_gui> (CLAP_EXT_GUI).destroy (first.get());
+    EXPECT_TRUE (windows[0].children().empty());
+    EXPECT_TRUE (firstHost.fds.empty());
+    EXPECT_FALSE (secondHost.fds.empty());
+
+    EXPECT_TRUE (second.extension<clap_plugin_gui> (CLAP_EXT_GUI).set_size (second.get(), 1800, 890));
+    EXPECT_TRUE (childIs (1, 1800));
+    second.extension<clap_plugin_gui> (CLAP_EXT_GUI).destroy (second.get());
+    EXPECT_TRUE (windows[1].children().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, ClapGui, testing::ValuesIn (hostKinds), [] (const auto& row)
