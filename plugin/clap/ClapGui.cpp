@@ -324,8 +324,8 @@ void ClapGui::applyEditorScale()
     resizeFrame ({editor->getWidth(), editor->getHeight()});
 }
 
-// The whole frame is repainted: the X server's expose events for a grown
-// window can come before JUCE knows the new size and be clipped to the old.
+// The whole frame is repainted: JUCE leaves a grown desktop window to the X
+// server's expose events, and those alone left the new part unpainted.
 void ClapGui::resizeFrame (juce::Point<int> editorSize)
 {
     const auto size = frameSizeFor (editorSize);

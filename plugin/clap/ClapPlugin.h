@@ -25,6 +25,8 @@ class ClapGui;
 // where JUCE expects them without a lock. JUCE's queued messages and timers
 // run from a host timer (timer-support) every 20 ms and on on_main_thread; a
 // host without timer-support leaves them waiting until its next callback.
+// While the editor is open, the host's posix-fd-support runs them as their
+// descriptors become ready (ClapGui).
 class ClapPlugin final : private juce::AudioProcessorListener
 {
 public:
