@@ -6,6 +6,12 @@ namespace
 {
 constexpr int designWidth = 900;
 constexpr int designHeight = 445;
+
+// Scale 0.5 to 2 of the design size, at the design's aspect.
+constexpr int minWidth = 450;
+constexpr int minHeight = 222;
+constexpr int maxWidth = 1800;
+constexpr int maxHeight = 890;
 } // namespace
 
 HalcyraEditor::HalcyraEditor (HalcyraProcessor& owner)
@@ -13,6 +19,9 @@ HalcyraEditor::HalcyraEditor (HalcyraProcessor& owner)
       halcyraProcessor (owner)
 {
     setLookAndFeel (owner.lookAndFeel.get());
+    setResizable (true, true);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    getConstrainer()->setFixedAspectRatio (static_cast<double> (designWidth) / designHeight);
     setSize (designWidth, designHeight);
 }
 

@@ -41,3 +41,23 @@ add_test(NAME clap_exports_only_clap_entry
         "-DNM=${CMAKE_NM}"
         "-DPLUGIN=$<TARGET_FILE:Halcyra_CLAP>"
         -P "${CMAKE_CURRENT_SOURCE_DIR}/clap/ClapExports.cmake")
+
+# The editor through the gui extension, embedded in a window of the test
+# host's own, under a virtual X server. It shares the CLAP test host.
+halcyra_test_binary(clap_gui_tests clap_gui)
+if(TARGET clap_gui_tests)
+    find_package(X11 REQUIRED)
+    halcyra_use_shared_code(clap_gui_tests)
+    target_sources(clap_gui_tests PRIVATE clap/ClapTestHost.cpp clap/ClapTestEnvironment.cpp)
+    target_include_directories(clap_gui_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/clap")
+    target_link_libraries(clap_gui_tests PRIVATE X11::X11 ${CMAKE_DL_LIBS} Threads::Threads)
+    target_compile_definitions(clap_gui_tests PRIVATE HALCYRA_CLAP_FILE="$<TARGET_FILE:Halcyra_CLAP>")
+    add_dependencies(clap_gui_tests Halcyra_CLAP)
+    # The screen holds the largest editor, so every part of it can be read back.
+    add_test(NAME clap_gui_tests COMMAND xvfb-run -a -s "-screen 0 2048x1200x24" $<TARGET_FILE:clap_gui_tests>)
+    # Opening and closing the editor leaks nothing, even in a run that turns
+    # leak checks off for the rest of the suite.
+    if(HALCYRA_ASAN)
+        set_tests_properties(clap_gui_tests PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+    endif()
+endif()

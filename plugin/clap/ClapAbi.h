@@ -471,10 +471,104 @@ extern "C"
     };
 
     //==============================================================================
-    // Extension: editor window. Answered once the editor is hosted; until then
-    // get_extension returns null for it.
+    // Extension: file descriptors the host watches in its run loop
+
+    constexpr char CLAP_EXT_POSIX_FD_SUPPORT[] = "clap.posix-fd-support";
+
+    using clap_posix_fd_flags = uint32_t;
+
+    enum : clap_posix_fd_flags
+    {
+        CLAP_POSIX_FD_READ = 1u << 0,
+        CLAP_POSIX_FD_WRITE = 1u << 1,
+        CLAP_POSIX_FD_ERROR = 1u << 2,
+    };
+
+    struct clap_plugin_posix_fd_support
+    {
+        // [main-thread]
+        void (*on_fd) (const clap_plugin* plugin, int fd, clap_posix_fd_flags flags);
+    };
+
+    struct clap_host_posix_fd_support
+    {
+        // [main-thread]
+        bool (*register_fd) (const clap_host* host, int fd, clap_posix_fd_flags flags);
+        // [main-thread]
+        bool (*modify_fd) (const clap_host* host, int fd, clap_posix_fd_flags flags);
+        // [main-thread]
+        bool (*unregister_fd) (const clap_host* host, int fd);
+    };
+
+    //==============================================================================
+    // Extension: editor window [main-thread]. On X11 sizes are physical pixels.
 
     constexpr char CLAP_EXT_GUI[] = "clap.gui";
+
+    constexpr char CLAP_WINDOW_API_WIN32[] = "win32";
+    constexpr char CLAP_WINDOW_API_COCOA[] = "cocoa";
+    constexpr char CLAP_WINDOW_API_X11[] = "x11";
+    constexpr char CLAP_WINDOW_API_WAYLAND[] = "wayland";
+
+    using clap_hwnd = void*;
+    using clap_nsview = void*;
+    using clap_xwnd = unsigned long;
+
+    struct clap_window
+    {
+        const char* api;
+
+        union
+        {
+            clap_nsview cocoa;
+            clap_xwnd x11;
+            clap_hwnd win32;
+            void* ptr;
+        };
+    };
+
+    struct clap_gui_resize_hints
+    {
+        bool can_resize_horizontally;
+        bool can_resize_vertically;
+
+        // Only when both directions can resize.
+        bool preserve_aspect_ratio;
+        uint32_t aspect_ratio_width;
+        uint32_t aspect_ratio_height;
+    };
+
+    struct clap_plugin_gui
+    {
+        bool (*is_api_supported) (const clap_plugin* plugin, const char* api, bool is_floating);
+        bool (*get_preferred_api) (const clap_plugin* plugin, const char** api, bool* is_floating);
+        bool (*create) (const clap_plugin* plugin, const char* api, bool is_floating);
+        void (*destroy) (const clap_plugin* plugin);
+        bool (*set_scale) (const clap_plugin* plugin, double scale);
+        bool (*get_size) (const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+        bool (*can_resize) (const clap_plugin* plugin);
+        bool (*get_resize_hints) (const clap_plugin* plugin, clap_gui_resize_hints* hints);
+        bool (*adjust_size) (const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+        bool (*set_size) (const clap_plugin* plugin, uint32_t width, uint32_t height);
+        bool (*set_parent) (const clap_plugin* plugin, const clap_window* window);
+        bool (*set_transient) (const clap_plugin* plugin, const clap_window* window);
+        void (*suggest_title) (const clap_plugin* plugin, const char* title);
+        bool (*show) (const clap_plugin* plugin);
+        bool (*hide) (const clap_plugin* plugin);
+    };
+
+    struct clap_host_gui
+    {
+        void (*resize_hints_changed) (const clap_host* host);
+        // [thread-safe & !floating] false when the host declines the size.
+        bool (*request_resize) (const clap_host* host, uint32_t width, uint32_t height);
+        // [thread-safe]
+        bool (*request_show) (const clap_host* host);
+        // [thread-safe]
+        bool (*request_hide) (const clap_host* host);
+        // [thread-safe] a floating window was closed, or the connection lost.
+        void (*closed) (const clap_host* host, bool was_destroyed);
+    };
 
 } // extern "C"
 
@@ -511,5 +605,11 @@ static_assert (offsetof (clap_param_info, name) == 16 && offsetof (clap_param_in
 static_assert (offsetof (clap_param_info, min_value) == 1296 && offsetof (clap_param_info, default_value) == 1312);
 static_assert (sizeof (clap_plugin_params) == 48 && sizeof (clap_plugin_state) == 16);
 static_assert (sizeof (clap_istream) == 16 && sizeof (clap_ostream) == 16);
+static_assert (sizeof (clap_plugin_timer_support) == 8 && sizeof (clap_host_timer_support) == 16);
+static_assert (sizeof (clap_plugin_posix_fd_support) == 8 && sizeof (clap_host_posix_fd_support) == 24);
+static_assert (sizeof (clap_window) == 16 && offsetof (clap_window, x11) == 8);
+static_assert (sizeof (clap_gui_resize_hints) == 12 && offsetof (clap_gui_resize_hints, aspect_ratio_width) == 4);
+static_assert (sizeof (clap_plugin_gui) == 120 && offsetof (clap_plugin_gui, set_parent) == 80);
+static_assert (sizeof (clap_host_gui) == 40);
 #endif
 } // namespace clapabi

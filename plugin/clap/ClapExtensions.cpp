@@ -1,6 +1,7 @@
 #include "plugin/clap/ClapPlugin.h"
 
 #include "plugin/clap/ClapCalls.h"
+#include "plugin/clap/ClapGui.h"
 
 #include "core/HalcyraProcessor.h"
 
@@ -171,8 +172,7 @@ const void* ClapPlugin::getExtension (const char* id) const
     if (isSame (id, CLAP_EXT_TIMER_SUPPORT))
         return &timerExtension;
 
-    // CLAP_EXT_GUI is answered here once the editor is hosted.
-    return nullptr;
+    return ClapGui::extension (id);
 }
 
 //==============================================================================

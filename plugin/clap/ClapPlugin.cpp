@@ -2,6 +2,7 @@
 
 #include "core/HalcyraProcessor.h"
 #include "plugin/clap/ClapCalls.h"
+#include "plugin/clap/ClapGui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,6 +261,11 @@ bool ClapPlugin::isReadyOnMainThread() const noexcept
     return initialised.load (std::memory_order_acquire) && isMainThread();
 }
 
+ClapGui* ClapPlugin::guiOnMainThread() const noexcept
+{
+    return isReadyOnMainThread() ? gui.get() : nullptr;
+}
+
 int ClapPlugin::indexOfParam (clap_id paramId) const noexcept
 {
     for (size_t i = 0; i < paramIds.size(); ++i)
@@ -299,6 +305,8 @@ bool ClapPlugin::init()
             timerId = id;
     }
 
+    gui = std::make_unique<ClapGui> (host, *processor, timerId != CLAP_INVALID_ID);
+
     initialised.store (true, std::memory_order_release);
     return true;
 }
@@ -308,6 +316,9 @@ void ClapPlugin::destroy()
     // Deleting JUCE objects off the main thread is not safe; such a call is ignored.
     if (!isMainThread())
         return;
+
+    // The editor goes before the processor it shows.
+    gui.reset();
 
     if (active.load())
         deactivate();

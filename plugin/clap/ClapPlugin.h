@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+class ClapGui;
+
 // One CLAP plug-in instance around one processor made by createPluginFilter,
 // reached only through juce::AudioProcessor. Created and destroyed on the
 // host's main thread. Every entry point checks its thread and the instance's
@@ -19,10 +21,12 @@
 //
 // JUCE's message thread is the host's main thread: the first instance
 // initialises JUCE there, and the ABI keeps that thread for the instance's
-// whole life, so construction, state, parameters and (later) the editor run
+// whole life, so construction, state, parameters and the editor run
 // where JUCE expects them without a lock. JUCE's queued messages and timers
 // run from a host timer (timer-support) every 20 ms and on on_main_thread; a
 // host without timer-support leaves them waiting until its next callback.
+// While the editor is open, the host's posix-fd-support runs them as their
+// descriptors become ready (ClapGui).
 class ClapPlugin final : private juce::AudioProcessorListener
 {
 public:
@@ -63,6 +67,10 @@ public:
     uint32_t latency() const;
     uint32_t tail() const;
     void onTimer (clapabi::clap_id timerId);
+
+    // The editor's extensions (ClapGui.cpp); null off the main thread or
+    // before init.
+    ClapGui* guiOnMainThread() const noexcept;
 
     // A main layout the processor accepts, offered as a port configuration.
     struct PortConfig
@@ -118,6 +126,7 @@ private:
     const clapabi::clap_host_latency* hostLatency = nullptr;
     const clapabi::clap_host_timer_support* hostTimers = nullptr;
     clapabi::clap_id timerId = clapabi::CLAP_INVALID_ID;
+    std::unique_ptr<ClapGui> gui;
 
     std::atomic<bool> initialised{false};
     std::atomic<bool> active{false};

@@ -324,8 +324,27 @@ const Row rows[]{
      { return c.plugin->get_extension (c.p(), nullptr) == nullptr; }},
     {"UnknownExtension", Stage::inactive, [] (Context& c)
      { return c.plugin->get_extension (c.p(), "clap.note-ports") == nullptr; }},
-    {"EditorNotYetOffered", Stage::inactive, [] (Context& c)
-     { return c.plugin->get_extension (c.p(), CLAP_EXT_GUI) == nullptr; }},
+    {"EditorOffMainThread", Stage::inactive, [] (Context& c)
+     {
+         const auto& gui = c.plugin.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+         return !c.offMainThread<bool> ([&]
+                                        { return gui.is_api_supported (c.p(), CLAP_WINDOW_API_X11, false) || gui.create (c.p(), CLAP_WINDOW_API_X11, false); });
+     }},
+    {"EditorOnlyEmbeddedInX11", Stage::inactive, [] (Context& c)
+     {
+         const auto& gui = c.plugin.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+         return !gui.create (c.p(), CLAP_WINDOW_API_X11, true) && !gui.create (c.p(), CLAP_WINDOW_API_WAYLAND, false) && !gui.create (c.p(), nullptr, false);
+     }},
+    {"EditorCallsBeforeCreate", Stage::inactive, [] (Context& c)
+     {
+         const auto& gui = c.plugin.extension<clap_plugin_gui> (CLAP_EXT_GUI);
+         uint32_t width = 900, height = 445;
+         clap_gui_resize_hints hints{};
+         clap_window window{CLAP_WINDOW_API_X11, {}};
+         window.x11 = 1;
+         gui.destroy (c.p());
+         return !gui.get_size (c.p(), &width, &height) && !gui.adjust_size (c.p(), &width, &height) && !gui.set_size (c.p(), width, height) && !gui.can_resize (c.p()) && !gui.get_resize_hints (c.p(), &hints) && !gui.set_scale (c.p(), 1.0) && !gui.set_parent (c.p(), &window) && !gui.show (c.p()) && !gui.hide (c.p());
+     }},
     {"LatencyOffMainThread", Stage::active, [] (Context& c)
      {
          const auto& latency = c.plugin.extension<clap_plugin_latency> (CLAP_EXT_LATENCY);

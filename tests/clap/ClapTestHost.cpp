@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstring>
@@ -125,7 +126,45 @@ const void* TestHost::getExtension (const clap_host* h, const char* id)
         },
     };
 
+    static const clap_host_posix_fd_support fdSupport{
+        [] (const clap_host* hh, int fd, clap_posix_fd_flags flags)
+        { return from (hh).fds.emplace (fd, flags).second; },
+        [] (const clap_host* hh, int fd, clap_posix_fd_flags flags)
+        {
+            auto& watched = from (hh).fds;
+            const auto found = watched.find (fd);
+
+            if (found == watched.end())
+                return false;
+
+            found->second = flags;
+            return true;
+        },
+        [] (const clap_host* hh, int fd)
+        { return from (hh).fds.erase (fd) == 1; },
+    };
+
+    static const clap_host_gui gui{
+        [] (const clap_host*) {},
+        [] (const clap_host* hh, uint32_t width, uint32_t height)
+        {
+            from (hh).resizeRequests.emplace_back (width, height);
+            return true;
+        },
+        [] (const clap_host*)
+        { return false; },
+        [] (const clap_host*)
+        { return false; },
+        [] (const clap_host*, bool) {},
+    };
+
     const auto& self = from (h);
+
+    if (std::strcmp (id, CLAP_EXT_POSIX_FD_SUPPORT) == 0)
+        return self.options.fds ? &fdSupport : nullptr;
+
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return self.options.gui ? &gui : nullptr;
 
     if (std::strcmp (id, CLAP_EXT_THREAD_CHECK) == 0)
         return self.options.threadCheck ? &threadCheck : nullptr;
@@ -272,6 +311,59 @@ void Instance::destroyNow()
         plugin->destroy (plugin);
 
     plugin = nullptr;
+}
+
+void Instance::serviceEvents (int timeoutMs)
+{
+    std::vector<pollfd> watched;
+
+    for (const auto& [fd, flags] : host.fds)
+    {
+        short events = 0;
+
+        if ((flags & CLAP_POSIX_FD_READ) != 0)
+            events |= POLLIN;
+
+        if ((flags & CLAP_POSIX_FD_WRITE) != 0)
+            events |= POLLOUT;
+
+        watched.push_back ({fd, events, 0});
+    }
+
+    if (poll (watched.data(), watched.size(), timeoutMs) > 0)
+    {
+        const auto* fdSupport = static_cast<const clap_plugin_posix_fd_support*> (plugin->get_extension (plugin, CLAP_EXT_POSIX_FD_SUPPORT));
+
+        for (const auto& entry : watched)
+        {
+            if (entry.revents == 0 || host.fds.count (entry.fd) == 0)
+                continue;
+
+            clap_posix_fd_flags flags = 0;
+
+            if ((entry.revents & POLLIN) != 0)
+                flags |= CLAP_POSIX_FD_READ;
+
+            if ((entry.revents & POLLOUT) != 0)
+                flags |= CLAP_POSIX_FD_WRITE;
+
+            if ((entry.revents & (POLLERR | POLLHUP)) != 0)
+                flags |= CLAP_POSIX_FD_ERROR;
+
+            fdSupport->on_fd (plugin, entry.fd, flags);
+        }
+    }
+
+    if (const auto* timerSupport = static_cast<const clap_plugin_timer_support*> (plugin->get_extension (plugin, CLAP_EXT_TIMER_SUPPORT)))
+    {
+        std::vector<clap_id> ids;
+
+        for (const auto& entry : host.timers)
+            ids.push_back (entry.first);
+
+        for (const auto id : ids)
+            timerSupport->on_timer (plugin, id);
+    }
 }
 
 double Instance::value (clap_id id) const

@@ -34,6 +34,8 @@ public:
     {
         bool threadCheck = true;
         bool timers = true;
+        bool fds = true;
+        bool gui = true;
     };
 
     TestHost();
@@ -53,6 +55,8 @@ public:
     int restartRequests = 0;
     std::map<clapabi::clap_id, uint32_t> timers; // id -> period in ms
     std::vector<clapabi::clap_id> unregisteredTimers;
+    std::map<int, clapabi::clap_posix_fd_flags> fds; // watched descriptors
+    std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
 
 private:
     static TestHost& from (const clapabi::clap_host*);
@@ -175,6 +179,11 @@ public:
                                           EventSink* outEvents = nullptr);
 
     void destroyNow();
+
+    // One round of the host's run loop on the main thread: waits up to
+    // timeoutMs for a watched descriptor, reports the ready ones with on_fd,
+    // then fires every registered timer.
+    void serviceEvents (int timeoutMs);
 
     TestHost& host;
     EntryUse entryUse;
