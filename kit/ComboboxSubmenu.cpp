@@ -231,6 +231,7 @@ void ComboboxSubmenu::rebuildPresetMenu (bool deferred)
     presetPaths.clear();
     nextId = 1;
     visitedFolders.clear();
+    walking = true;
 
     if (rootFolders.isEmpty())
     {
@@ -242,6 +243,7 @@ void ComboboxSubmenu::rebuildPresetMenu (bool deferred)
             if (juce::File::isAbsolutePath (folder))
                 addFolderTree (presetMenu, juce::File (folder));
     }
+    walking = false;
 
     // Added as an item: the framework drops a separator at the top of an
     // empty menu.
@@ -264,6 +266,12 @@ void ComboboxSubmenu::addFolderTree (juce::PopupMenu& menu, const juce::File& fo
 void ComboboxSubmenu::addFolderAsSubmenu (juce::PopupMenu& menu, const juce::File& folder)
 {
     // A call from outside a build starts from this folder alone.
+    const auto outermost = !walking;
+    if (outermost)
+    {
+        visitedFolders.clear();
+        walking = true;
+    }
     std::pair<juce::uint64, juce::uint64> self;
     if (folderIdentity (folder, self))
         visitedFolders.insert (self);
@@ -295,6 +303,9 @@ void ComboboxSubmenu::addFolderAsSubmenu (juce::PopupMenu& menu, const juce::Fil
         listPresets (subMenu, sub);
         menu.addSubMenu (sub.getFileName(), subMenu, true);
     }
+
+    if (outermost)
+        walking = false;
 }
 
 void ComboboxSubmenu::listPresets (juce::PopupMenu& menu, const juce::File& folder)

@@ -70,6 +70,7 @@ private:
     // The folders entered during one build, by device and inode, so a link
     // back to an ancestor (or any folder reached twice) is not walked again.
     std::set<std::pair<juce::uint64, juce::uint64>> visitedFolders;
+    bool walking = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxSubmenu)
 };

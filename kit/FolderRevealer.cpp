@@ -42,6 +42,8 @@ juce::String SystemFolderRevealer::fileUri (const juce::File& file)
 
 void SystemFolderRevealer::reveal (const juce::File& folder)
 {
+    if (opener != nullptr && !opener->isRunning())
+        opener.reset();
     if (!isUsableFolder (folder) || isTimerRunning())
         return;
 
@@ -88,6 +90,10 @@ void SystemFolderRevealer::openParent()
     request.reset();
     const auto parent = pending.getParentDirectory();
     if (isUsableFolder (parent))
-        juce::ChildProcess().start (juce::StringArray{"xdg-open", parent.getFullPathName()}, 0);
+    {
+        opener = std::make_unique<juce::ChildProcess>();
+        if (!opener->start (juce::StringArray{"xdg-open", parent.getFullPathName()}, 0))
+            opener.reset();
+    }
 }
 } // namespace verdel

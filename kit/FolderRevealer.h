@@ -39,6 +39,9 @@ private:
     void openParent();
 
     std::unique_ptr<juce::ChildProcess> request;
+    // Kept so that the finished opener is reaped at the next reveal instead
+    // of lingering as a zombie.
+    std::unique_ptr<juce::ChildProcess> opener;
     juce::File pending;
     int ticksWaited = 0;
 

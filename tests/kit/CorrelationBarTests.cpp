@@ -117,10 +117,52 @@ TEST (KitSnapshots, MeterAndPresetBoxAtThreeScales)
     box.setCurrentPreset ("Warm Room 2", true, false);
     boxFrame.addAndMakeVisible (box);
 
+    // The top level of a built menu, drawn item by item as the popup would.
+    const auto presets = folder.getChildFile ("presets");
+    presets.deleteRecursively();
+    for (const auto* name : {"Factory/Bright.bxp", "Warm Room 2.bxp", "Warm Room 10.bxp", "DRY.BXP"})
+    {
+        presets.getChildFile (name).getParentDirectory().createDirectory();
+        presets.getChildFile (name).replaceWithText ("<x/>");
+    }
+    box.presetsFolderPath = presets.getFullPathName();
+    box.currentIndex = 3;
+    box.rebuildPresetMenu (false);
+    presets.deleteRecursively();
+
+    struct MenuSheet final : public juce::Component
+    {
+        explicit MenuSheet (const juce::PopupMenu& m)
+            : menu (m)
+        {
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                setSize (202, getHeight() + (it.getItem().isSeparator ? 8 : 24));
+        }
+        void paint (juce::Graphics& g) override
+        {
+            getLookAndFeel().drawPopupMenuBackground (g, getWidth(), getHeight());
+            int y = 0;
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            {
+                const auto& item = it.getItem();
+                const auto h = item.isSeparator ? 8 : 24;
+                // Each item draws in its own coordinates, as in the popup.
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (0, y);
+                getLookAndFeel().drawPopupMenuItem (g, {0, 0, getWidth(), h}, item.isSeparator, item.isEnabled, false, item.isTicked,
+                                                    item.subMenu != nullptr, item.text, {}, nullptr, nullptr);
+                y += h;
+            }
+        }
+        const juce::PopupMenu& menu;
+    };
+    MenuSheet sheet (box.presetMenu);
+    sheet.setLookAndFeel (&lookAndFeel);
+
     juce::PNGImageFormat png;
     for (const float scale : {0.5f, 1.0f, 2.0f})
     {
-        for (auto [component, name] : {std::pair<juce::Component*, const char*>{&meterFrame, "meter"}, {&boxFrame, "preset-box"}})
+        for (auto [component, name] : {std::pair<juce::Component*, const char*>{&meterFrame, "meter"}, {&boxFrame, "preset-box"}, {&sheet, "preset-menu"}})
         {
             const auto image = component->createComponentSnapshot (component->getLocalBounds(), true, scale);
             auto file = folder.getChildFile (juce::String (name) + "-" + juce::String (scale, 1) + ".png");
@@ -130,6 +172,7 @@ TEST (KitSnapshots, MeterAndPresetBoxAtThreeScales)
             ASSERT_TRUE (png.writeImageToStream (image, out));
         }
     }
+    sheet.setLookAndFeel (nullptr);
     box.setLookAndFeel (nullptr);
     boxFrame.setLookAndFeel (nullptr);
 }

@@ -3,8 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+
+namespace juce
+{
+// JUCE's own message pump step (modal loops are off in this build).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -113,6 +122,11 @@ TEST_F (PresetBrowser, ListsSubFoldersFirstInNaturalOrderAndNumbersDepthFirst)
     ASSERT_EQ (box.presetPaths.size(), 9);
     EXPECT_EQ (box.presetPaths[1], root.getChildFile ("Folder 10/Deep/Inner.bxp").getFullPathName());
     EXPECT_EQ (box.presetPaths[8], root.getChildFile ("WARM.BXP").getFullPathName());
+
+    // Called on its own after a build, it walks the folder afresh.
+    juce::PopupMenu again;
+    box.addFolderAsSubmenu (again, root);
+    EXPECT_EQ (describe (again), "[Empty] [folder 9 10:Nine] [Folder 10 [Deep 11:Inner] 12:Ten]");
 }
 
 TEST_F (PresetBrowser, SelectionTicksTheItemShowsItsNameAndAnnouncesIt)
@@ -316,5 +330,48 @@ TEST (FolderRevealer, FileUriEscapesEverythingButPlainPathCharacters)
 {
     EXPECT_EQ (verdel::SystemFolderRevealer::fileUri (juce::File (juce::String (juce::CharPointer_UTF8 ("/home/a b/Pre,sets\"$(x)/\xc3\x9c")))),
                "file:///home/a%20b/Pre%2Csets%22%24%28x%29/%C3%9C");
+}
+
+// Stand-ins for the desktop tools on PATH record their arguments (whole, by
+// a rename, so the wait below never reads half a file); the bus
+// finds no file manager, so the parent folder is opened instead.
+TEST (FolderRevealer, FallsBackToOpeningTheParentWhenNoFileManagerAnswers)
+{
+    const auto bin = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getNonexistentChildFile ("halcyra-revealer-" + juce::String (getpid()), "", false);
+    const auto shown = bin.getChildFile ("Pre sets");
+    ASSERT_TRUE (shown.createDirectory());
+    const auto stub = [&bin] (const char* tool, int exitCode)
+    {
+        const auto script = bin.getChildFile (tool);
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && /bin/mv \"$0.part\" \"$0.args\"\nexit " + juce::String (exitCode) + "\n",
+                                false, false, "\n");
+        ::chmod (script.getFullPathName().toRawUTF8(), 0700);
+    };
+    stub ("dbus-send", 1);
+    stub ("xdg-open", 0);
+
+    const juce::String previousPath (std::getenv ("PATH"));
+    setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+    {
+        verdel::SystemFolderRevealer revealer;
+        revealer.reveal (bin.getChildFile ("missing"));
+        revealer.reveal (shown);
+        // A hang guard, not a timing assertion.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        while (!bin.getChildFile ("xdg-open.args").existsAsFile() && std::chrono::steady_clock::now() < deadline)
+            if (!juce::dispatchNextMessageOnSystemQueue (true))
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
+
+    juce::StringArray dbusArgs;
+    dbusArgs.addLines (bin.getChildFile ("dbus-send.args").loadFileAsString());
+    const auto openArgs = bin.getChildFile ("xdg-open.args").loadFileAsString();
+    bin.deleteRecursively();
+
+    EXPECT_TRUE (dbusArgs.contains ("array:string:" + verdel::SystemFolderRevealer::fileUri (shown))) << dbusArgs.joinIntoString ("|");
+    EXPECT_TRUE (dbusArgs.contains ("org.freedesktop.FileManager1.ShowItems"));
+    EXPECT_EQ (openArgs, bin.getFullPathName() + "\n");
 }
 } // namespace
