@@ -12,6 +12,10 @@
 #include <emmintrin.h>
 #endif
 
+#if HALCYRA_WIDE_PATH
+#include <immintrin.h>
+#endif
+
 // Delay lines read at a fractional delay by linear interpolation: one, two
 // and eight channels. Each sample is written before it is read, so a delay
 // of 0 returns the input itself.
@@ -249,6 +253,64 @@ public:
         writeIndex = w;
     }
 
+#if HALCYRA_WIDE_PATH
+    // processChunkShared in AVX2, for a chunk whose delays all stay at or
+    // below size - 17: then no read reaches a sample the chunk's later writes
+    // replace, so the 16 inputs are written first and the reads follow, four
+    // samples of one reader and channel at a time, each lane the arithmetic
+    // of readBack. False, with nothing done, for any other chunk.
+    template <size_t Count>
+    __attribute__ ((target ("avx2"))) bool processChunkSharedWide (const double in[2][16], const double (*delays)[2][16], double (*out)[2][16]) noexcept
+    {
+        if (!processingpath::shortcutsAllowed())
+            return false;
+
+        // A NaN compares false and is refused as well.
+        const __m256d limit = _mm256_set1_pd ((double)size - 17.0);
+        __m256d within = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+        for (size_t v = 0; v < Count; ++v)
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < 16; n += 4)
+                    within = _mm256_and_pd (within, _mm256_cmp_pd (_mm256_loadu_pd (&delays[v][c][n]), limit, _CMP_LE_OQ));
+
+        if (_mm256_movemask_pd (within) != 0xf)
+            return false;
+
+        const int32_t w0 = writeIndex;
+        write16 (in);
+
+        const __m128i length = _mm_set1_epi32 (size);
+        const __m128i one = _mm_set1_epi32 (1);
+        const double* const lines[2] = {left.data(), right.data()};
+
+        for (int n = 0; n < 16; n += 4)
+        {
+            // The write positions of samples n .. n + 3, as advance() steps them.
+            __m128i w = _mm_add_epi32 (_mm_set1_epi32 (w0), _mm_setr_epi32 (n, n + 1, n + 2, n + 3));
+            w = _mm_sub_epi32 (w, _mm_andnot_si128 (_mm_cmpgt_epi32 (length, w), length));
+
+            for (size_t v = 0; v < Count; ++v)
+                for (int c = 0; c < 2; ++c)
+                {
+                    const __m256d d = _mm256_loadu_pd (&delays[v][c][n]);
+                    const __m128i i = _mm256_cvttpd_epi32 (d);
+                    const __m256d f = _mm256_sub_pd (d, _mm256_cvtepi32_pd (i));
+
+                    __m128i j = _mm_sub_epi32 (w, i);
+                    j = _mm_add_epi32 (j, _mm_and_si128 (_mm_srai_epi32 (j, 31), length));
+                    __m128i k = _mm_sub_epi32 (j, one);
+                    k = _mm_add_epi32 (k, _mm_and_si128 (_mm_srai_epi32 (k, 31), length));
+
+                    const __m256d a = _mm256_i32gather_pd (lines[c], j, 8);
+                    const __m256d b = _mm256_i32gather_pd (lines[c], k, 8);
+                    _mm256_storeu_pd (&out[v][c][n], _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (b, a), f), a));
+                }
+        }
+
+        return true;
+    }
+#endif
+
     // Snaps the delay ramp and zeroes both channels.
     void clear() noexcept;
 
@@ -354,3 +416,69 @@ private:
     int32_t size;
     int32_t writeIndex = 0;
 };
+
+inline bool StereoFractionalDelay::readAhead16 (double d, double out[2][16]) const noexcept
+{
+    if (!(d >= 16.0 && d < (double)(size - 1)))
+        return false;
+
+    // Sample n reads j + n and the one before it; 16 <= i keeps both older
+    // than the chunk, i <= size - 2 keeps the one before off sample n's write.
+    const int32_t i = (int32_t)d;
+    int32_t j = writeIndex - i;
+    if (j < 0)
+        j += size;
+
+    if (j < 1 || j + 16 > size)
+        return false;
+
+    const double f = d - i;
+    const double* const l = left.data() + j;
+    const double* const r = right.data() + j;
+
+    for (int n = 0; n < 16; ++n)
+    {
+        const double a = l[n];
+        const double b = l[n - 1];
+        out[0][n] = (b - a) * f + a;
+    }
+
+    for (int n = 0; n < 16; ++n)
+    {
+        const double a = r[n];
+        const double b = r[n - 1];
+        out[1][n] = (b - a) * f + a;
+    }
+
+    return true;
+}
+
+inline void StereoFractionalDelay::write16 (const double in[2][16]) noexcept
+{
+    double* const l = left.data();
+    double* const r = right.data();
+    const int32_t length = size;
+    int32_t w = writeIndex;
+
+    // Mostly the chunk fits before the buffer's end: one straight run.
+    if (w + 16 < length)
+    {
+        for (int n = 0; n < 16; ++n)
+            l[w + n] = in[0][n];
+
+        for (int n = 0; n < 16; ++n)
+            r[w + n] = in[1][n];
+
+        writeIndex = w + 16;
+        return;
+    }
+
+    for (int n = 0; n < 16; ++n)
+    {
+        l[w] = in[0][n];
+        r[w] = in[1][n];
+        w = delayline::advance (w, length);
+    }
+
+    writeIndex = w;
+}
