@@ -20,14 +20,6 @@ void QuadratureLfo::setChannelPhase (int channel, double degrees, double rampMs)
     sinPhase[channel].setTarget (std::sin (r), rampMs);
 }
 
-void QuadratureLfo::processChunk (double out[2][16]) noexcept
-{
-    double s[16], c[16];
-    QuadratureLfo* const self = this;
-    rotateSideBySide (&self, 1, &s, &c);
-    mapChunk (s, c, out);
-}
-
 void QuadratureLfo::reset() noexcept
 {
     increment.snap();

@@ -261,3 +261,11 @@ inline void QuadratureLfo::mapChunk (const double* __restrict s, const double* _
             out[ch][n] = mapped (s[n], c[n], cp[n], sp[n]);
     }
 }
+
+inline void QuadratureLfo::processChunk (double out[2][16]) noexcept
+{
+    double s[16], c[16];
+    QuadratureLfo* const self = this;
+    rotateSideBySide (&self, 1, &s, &c);
+    mapChunk (s, c, out);
+}

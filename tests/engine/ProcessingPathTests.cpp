@@ -2,6 +2,7 @@
 #include "engine/EnsembleEngine.h"
 #include "engine/ProcessingPath.h"
 #include "engine/QuadratureLfo.h"
+#include "engine/VibeEngine.h"
 
 #include "EngineTestSupport.h"
 
@@ -109,6 +110,28 @@ void ensembleChanges (int chunk, EnsembleEngine& chorus)
     {
         // Far past the lines' cap: the voices swing over whole lines.
         chorus.setDepthCents (1.0e6);
+    }
+}
+
+void vibeChanges (int chunk, VibeEngine& vibe)
+{
+    if (chunk == 0)
+    {
+        vibe.setRate (5.0);
+        vibe.setDepthRatio (0.01);
+        vibe.setSpread (120.0);
+    }
+    else if (chunk == 600)
+    {
+        vibe.setRate (0.05);
+        vibe.setDepthRatio (1.0e6); // up to the cap: near the line's end
+        vibe.setSpread (0.0);
+    }
+    else if (chunk == 1800)
+    {
+        vibe.reset();
+        vibe.setRate (10.0);
+        vibe.setDepthRatio (0.02);
     }
 }
 
@@ -264,5 +287,14 @@ TEST (ProcessingPath, AmbienceWidePathMatchesTheBaselineBitForBit)
     {
         SCOPED_TRACE (rate);
         expectWidePathMatchesBaseline<AmbienceEngine> (rate, (int)(rate * 1.5) / 16, 31, ambienceChanges);
+    }
+}
+
+TEST (ProcessingPath, VibeWidePathMatchesTheBaselineBitForBit)
+{
+    for (const double rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        expectWidePathMatchesBaseline<VibeEngine> (rate, 2500, 37, vibeChanges);
     }
 }
