@@ -229,10 +229,28 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
         diffusers[i].processChunk (y[i], y[i]);
 
         AmplitudeLfo& amplitude = amplitudeLfos[i];
+        const double (&al)[2][16] = l[(size_t)numVoices + i];
+
+        // Landed ramps are one value for the whole chunk.
+        if (amplitude.depth.current == amplitude.depth.target && amplitude.offset.current == amplitude.offset.target)
+        {
+            const double d = amplitude.depth.current;
+            const double o = amplitude.offset.current;
+
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < 16; ++n)
+                {
+                    const double a = d * al[c][n] + o;
+                    y[i][c][n] = y[i][c][n] * a;
+                    sum[c][n] = sum[c][n] + y[i][c][n];
+                }
+
+            continue;
+        }
+
         double d[16], o[16];
         amplitude.depth.fill16 (d);
         amplitude.offset.fill16 (o);
-        const double (&al)[2][16] = l[(size_t)numVoices + i];
 
         for (int c = 0; c < 2; ++c)
         {
@@ -243,6 +261,18 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
                 sum[c][n] = sum[c][n] + y[i][c][n];
             }
         }
+    }
+
+    if (wetGain.current == wetGain.target && dryGain.current == dryGain.target)
+    {
+        const double w = wetGain.current;
+        const double dr = dryGain.current;
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 16; ++n)
+                out[c][n] = w * (sum[c][n] * -0.5) + dr * x[c][n];
+
+        return;
     }
 
     double w[16], dr[16];
