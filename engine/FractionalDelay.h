@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -536,18 +537,16 @@ inline bool StereoFractionalDelay::readAhead16 (double d, double out[2][16]) con
     const double* const l = left.data() + j;
     const double* const r = right.data() + j;
 
-    for (int n = 0; n < 16; ++n)
+    // Sample n interpolates between a[n] and b[n], one sample older.
+    const double* const lines[2] = {l, r};
+    for (int c = 0; c < 2; ++c)
     {
-        const double a = l[n];
-        const double b = l[n - 1];
-        out[0][n] = (b - a) * f + a;
-    }
+        double a[16], b[16];
+        std::memcpy (a, lines[c], sizeof a);
+        std::memcpy (b, lines[c] - 1, sizeof b);
 
-    for (int n = 0; n < 16; ++n)
-    {
-        const double a = r[n];
-        const double b = r[n - 1];
-        out[1][n] = (b - a) * f + a;
+        for (int n = 0; n < 16; ++n)
+            out[c][n] = (b[n] - a[n]) * f + a[n];
     }
 
     return true;
