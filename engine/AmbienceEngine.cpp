@@ -45,7 +45,8 @@ AmbienceEngine::AmbienceEngine (double rate)
       level (rate, 0.0),
       dampingFilter (rate),
       piOverFs (pi / rate),
-      sampleRate (rate)
+      sampleRate (rate),
+      wide (processingpath::wideChosen())
 {
     decay.reset (rate);
 
@@ -128,6 +129,28 @@ void AmbienceEngine::reset() noexcept
 
 void AmbienceEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
 {
+#if HALCYRA_WIDE_PATH
+    if (wide)
+    {
+        processChunkWide (in, out);
+        return;
+    }
+#endif
+
+    processChunkWith<false> (in, out);
+}
+
+#if HALCYRA_WIDE_PATH
+// The same code with four doubles to a vector register.
+void AmbienceEngine::processChunkWide (const double in[2][16], double out[2][16]) noexcept
+{
+    processChunkWith<true> (in, out);
+}
+#endif
+
+template <bool Wide>
+inline void AmbienceEngine::processChunkWith (const double in[2][16], double out[2][16]) noexcept
+{
     double u[2][16];
     for (int n = 0; n < 16; ++n)
     {
@@ -139,7 +162,7 @@ void AmbienceEngine::processChunk (const double in[2][16], double out[2][16]) no
         diffuser.processChunk (u, u);
 
     double wet[2][16];
-    networkChunk (u, wet);
+    networkChunk<Wide> (u, wet);
 
     double lv[16];
     level.fill16 (lv);
@@ -151,7 +174,8 @@ void AmbienceEngine::processChunk (const double in[2][16], double out[2][16]) no
     }
 }
 
-void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][16]) noexcept
+template <bool Wide>
+inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][16]) noexcept
 {
     // Whether any modulator starts a new segment in this chunk: the draws
     // come from one source, so they must then stay in sample order.
@@ -211,42 +235,49 @@ void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][16]) noe
             out[p] = _mm_loadu_pd (lo + 2 * p);
         }
 
-        lines.run16Pairs (
-            delays,
-            [&] (int n, __m128d x[4])
+        auto input = [&] (int n, __m128d x[4])
+        {
+            const __m128d in = _mm_add_pd (_mm_set_pd (u[1][n], u[0][n]), _mm_set1_pd (fb));
+            for (size_t p = 0; p < 4; ++p)
+                x[p] = _mm_sub_pd (in, out[p]);
+        };
+
+        auto output = [&] (int n, const __m128d y[4])
+        {
+            for (size_t p = 0; p < 4; ++p)
             {
-                const __m128d in = _mm_add_pd (_mm_set_pd (u[1][n], u[0][n]), _mm_set1_pd (fb));
-                for (size_t p = 0; p < 4; ++p)
-                    x[p] = _mm_sub_pd (in, out[p]);
-            },
-            [&] (int n, const __m128d y[4])
-            {
-                for (size_t p = 0; p < 4; ++p)
-                {
-                    const __m128d x = _mm_mul_pd (y[p], gdec);
-                    out[p] = _mm_add_pd (_mm_mul_pd (b0v, x), z1[p]);
-                    z1[p] = _mm_sub_pd (_mm_mul_pd (b1v, x), _mm_mul_pd (a1v, out[p]));
-                }
+                const __m128d x = _mm_mul_pd (y[p], gdec);
+                out[p] = _mm_add_pd (_mm_mul_pd (b0v, x), z1[p]);
+                z1[p] = _mm_sub_pd (_mm_mul_pd (b1v, x), _mm_mul_pd (a1v, out[p]));
+            }
 
-                // Lane 0 sums lines 0, 2, 4, 6 and lane 1 lines 1, 3, 5, 7, in that order.
-                __m128d w = _mm_setzero_pd();
-                for (size_t p = 0; p < 4; ++p)
-                    w = _mm_add_pd (w, out[p]);
+            // Lane 0 sums lines 0, 2, 4, 6 and lane 1 lines 1, 3, 5, 7, in that order.
+            __m128d w = _mm_setzero_pd();
+            for (size_t p = 0; p < 4; ++p)
+                w = _mm_add_pd (w, out[p]);
 
-                w = _mm_mul_pd (w, scaleV);
-                _mm_storel_pd (&wet[0][n], w);
-                _mm_storeh_pd (&wet[1][n], w);
+            w = _mm_mul_pd (w, scaleV);
+            _mm_storel_pd (&wet[0][n], w);
+            _mm_storeh_pd (&wet[1][n], w);
 
-                double v[8];
-                for (size_t p = 0; p < 4; ++p)
-                    _mm_storeu_pd (v + 2 * p, out[p]);
+            double v[8];
+            for (size_t p = 0; p < 4; ++p)
+                _mm_storeu_pd (v + 2 * p, out[p]);
 
-                double sum = v[0] + 0.0;
-                for (int k = 1; k < 8; ++k)
-                    sum = sum + v[k];
+            double sum = v[0] + 0.0;
+            for (int k = 1; k < 8; ++k)
+                sum = sum + v[k];
 
-                fb = sum * 0.25;
-            });
+            fb = sum * 0.25;
+        };
+
+        bool done = false;
+#if HALCYRA_WIDE_PATH
+        if constexpr (Wide)
+            done = lines.run16PairsAhead (delays, input, output);
+#endif
+        if (!done)
+            lines.run16Pairs (delays, input, output);
 
         for (size_t p = 0; p < 4; ++p)
         {

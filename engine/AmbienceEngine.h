@@ -4,6 +4,7 @@
 #include "engine/FractionalDelay.h"
 #include "engine/LinearRamp.h"
 #include "engine/LinearSmoother.h"
+#include "engine/ProcessingPath.h"
 #include "engine/RampedBiquad.h"
 #include "engine/RandomModulator.h"
 #include "engine/RandomSource.h"
@@ -87,7 +88,16 @@ private:
     double outScale = 0.3535;               // 0.3535 / loop gain
     double piOverFs;
     double sampleRate;
+    bool wide; // chosen when built: see processingpath::wideChosen
 
+    // The chunk form; Wide takes the AVX2 reads, inside processChunkWide only.
+    template <bool Wide>
+    void processChunkWith (const double in[2][16], double out[2][16]) noexcept;
+#if HALCYRA_WIDE_PATH
+    HALCYRA_AVX2_FLATTEN void processChunkWide (const double in[2][16], double out[2][16]) noexcept;
+#endif
+
+    template <bool Wide>
     void networkChunk (const double u[2][16], double wet[2][16]) noexcept;
 
     // One sample of the network on the diffused input u; writes the wet

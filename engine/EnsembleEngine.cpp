@@ -59,7 +59,8 @@ EnsembleEngine::EnsembleEngine (double rate)
       diffusers{makeDiffuser (rate, 0), makeDiffuser (rate, 1), makeDiffuser (rate, 2), makeDiffuser (rate, 3)},
       dryGain (rate, 0.0),
       wetGain (rate, 0.0),
-      sampleRate (rate)
+      sampleRate (rate),
+      wide (processingpath::wideChosen())
 {
 }
 
@@ -162,9 +163,24 @@ void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
         out[c] = w * (sum[c] * -0.5) + dr * x[c];
 }
 
+template <bool Wide, size_t Count>
+inline bool EnsembleEngine::readShared (const double x[2][16], const double (*delays)[2][16], double (*y)[2][16]) noexcept
+{
+#if HALCYRA_WIDE_PATH
+    if constexpr (Wide)
+        return voices[0].line.processChunkSharedWide<Count> (x, delays, y);
+#endif
+
+    (void)x;
+    (void)delays;
+    (void)y;
+    return false;
+}
+
 // Voice by voice over the 16 samples, accumulating each sample's sum in the
 // same voice order as processSample. The eight LFOs run first, side by side.
-void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
+template <bool Wide>
+inline void EnsembleEngine::processChunkWith (const double in[2][16], double out[2][16]) noexcept
 {
     double l[2 * numVoices][2][16];
     QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
@@ -194,13 +210,16 @@ void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) no
     double y[numVoices][2][16];
     if (std::memcmp (delays[2], delays[0], sizeof delays[0]) == 0 && std::memcmp (delays[3], delays[1], sizeof delays[1]) == 0)
     {
-        voices[0].line.processChunkShared<2> (x, delays, y);
+        if (!readShared<Wide, 2> (x, delays, y))
+            voices[0].line.processChunkShared<2> (x, delays, y);
+
         std::memcpy (y[2], y[0], sizeof y[0]);
         std::memcpy (y[3], y[1], sizeof y[1]);
     }
     else
     {
-        voices[0].line.processChunkShared<(size_t)numVoices> (x, delays, y);
+        if (!readShared<Wide, (size_t)numVoices> (x, delays, y))
+            voices[0].line.processChunkShared<(size_t)numVoices> (x, delays, y);
     }
 
     double sum[2][16] = {};
@@ -210,10 +229,28 @@ void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) no
         diffusers[i].processChunk (y[i], y[i]);
 
         AmplitudeLfo& amplitude = amplitudeLfos[i];
+        const double (&al)[2][16] = l[(size_t)numVoices + i];
+
+        // Landed ramps are one value for the whole chunk.
+        if (amplitude.depth.current == amplitude.depth.target && amplitude.offset.current == amplitude.offset.target)
+        {
+            const double d = amplitude.depth.current;
+            const double o = amplitude.offset.current;
+
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < 16; ++n)
+                {
+                    const double a = d * al[c][n] + o;
+                    y[i][c][n] = y[i][c][n] * a;
+                    sum[c][n] = sum[c][n] + y[i][c][n];
+                }
+
+            continue;
+        }
+
         double d[16], o[16];
         amplitude.depth.fill16 (d);
         amplitude.offset.fill16 (o);
-        const double (&al)[2][16] = l[(size_t)numVoices + i];
 
         for (int c = 0; c < 2; ++c)
         {
@@ -226,6 +263,18 @@ void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) no
         }
     }
 
+    if (wetGain.current == wetGain.target && dryGain.current == dryGain.target)
+    {
+        const double w = wetGain.current;
+        const double dr = dryGain.current;
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 16; ++n)
+                out[c][n] = w * (sum[c][n] * -0.5) + dr * x[c][n];
+
+        return;
+    }
+
     double w[16], dr[16];
     wetGain.fill16 (w);
     dryGain.fill16 (dr);
@@ -234,3 +283,24 @@ void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) no
         for (int n = 0; n < 16; ++n)
             out[c][n] = w[n] * (sum[c][n] * -0.5) + dr[n] * x[c][n];
 }
+
+void EnsembleEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
+{
+#if HALCYRA_WIDE_PATH
+    if (wide)
+    {
+        processChunkWide (in, out);
+        return;
+    }
+#endif
+
+    processChunkWith<false> (in, out);
+}
+
+#if HALCYRA_WIDE_PATH
+// The same code with four doubles to a vector register.
+void EnsembleEngine::processChunkWide (const double in[2][16], double out[2][16]) noexcept
+{
+    processChunkWith<true> (in, out);
+}
+#endif

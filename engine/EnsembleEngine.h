@@ -3,6 +3,7 @@
 #include "engine/AllpassDiffuser.h"
 #include "engine/LinearRamp.h"
 #include "engine/ModulatedDelay.h"
+#include "engine/ProcessingPath.h"
 #include "engine/QuadratureLfo.h"
 
 #include <array>
@@ -56,10 +57,22 @@ private:
         LinearRamp offset;
     };
 
+    // The chunk form; Wide takes the AVX2 reads, inside processChunkWide only.
+    template <bool Wide>
+    void processChunkWith (const double in[2][16], double out[2][16]) noexcept;
+
+    template <bool Wide, size_t Count>
+    bool readShared (const double x[2][16], const double (*delays)[2][16], double (*y)[2][16]) noexcept;
+
+#if HALCYRA_WIDE_PATH
+    HALCYRA_AVX2_FLATTEN void processChunkWide (const double in[2][16], double out[2][16]) noexcept;
+#endif
+
     std::array<ModulatedDelay, numVoices> voices;
     std::array<AmplitudeLfo, numVoices> amplitudeLfos;
     std::array<AllpassDiffuser, numVoices> diffusers;
     LinearRamp dryGain;
     LinearRamp wetGain;
     double sampleRate;
+    bool wide; // chosen when built: see processingpath::wideChosen
 };

@@ -6,10 +6,15 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#if HALCYRA_WIDE_PATH
+#include <immintrin.h>
 #endif
 
 // Delay lines read at a fractional delay by linear interpolation: one, two
@@ -86,6 +91,65 @@ inline __m128d readBackPair (const double* lineA, const double* lineB, int32_t s
     const __m128d a = _mm_loadh_pd (_mm_load_sd (lineA + _mm_cvtsi128_si32 (j)), lineB + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (j, 1)));
     const __m128d b = _mm_loadh_pd (_mm_load_sd (lineA + _mm_cvtsi128_si32 (k)), lineB + _mm_cvtsi128_si32 (_mm_shuffle_epi32 (k, 1)));
     return _mm_add_pd (_mm_mul_pd (_mm_sub_pd (b, a), f), a);
+}
+#endif
+
+#if HALCYRA_WIDE_PATH
+// readBack for four samples of one line: write positions w, delays d, each
+// lane the arithmetic of readBack.
+__attribute__ ((target ("avx2"))) inline __m256d readBackQuad (const double* line, __m128i length, __m128i w, __m256d d) noexcept
+{
+    const __m128i i = _mm256_cvttpd_epi32 (d);
+    const __m256d f = _mm256_sub_pd (d, _mm256_cvtepi32_pd (i));
+
+    __m128i j = _mm_sub_epi32 (w, i);
+    j = _mm_add_epi32 (j, _mm_and_si128 (_mm_srai_epi32 (j, 31), length));
+    __m128i k = _mm_sub_epi32 (j, _mm_set1_epi32 (1));
+    k = _mm_add_epi32 (k, _mm_and_si128 (_mm_srai_epi32 (k, 31), length));
+
+    // The delay mostly moves by less than a sample over four samples: the
+    // reads are then two runs of neighbours, loaded straight.
+    const int32_t j0 = _mm_cvtsi128_si32 (j);
+    const __m128i run = _mm_add_epi32 (_mm_set1_epi32 (j0), _mm_setr_epi32 (0, 1, 2, 3));
+    __m256d a, b;
+    if (j0 >= 1 && _mm_movemask_epi8 (_mm_cmpeq_epi32 (j, run)) == 0xffff)
+    {
+        a = _mm256_loadu_pd (line + j0);
+        b = _mm256_loadu_pd (line + j0 - 1);
+    }
+    else
+    {
+        a = _mm256_i32gather_pd (line, j, 8);
+        b = _mm256_i32gather_pd (line, k, 8);
+    }
+
+    return _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (b, a), f), a);
+}
+
+// The write positions of samples n .. n + 3 of a chunk that starts at w0,
+// as advance() steps them.
+__attribute__ ((target ("avx2"))) inline __m128i positionsQuad (int32_t w0, int n, __m128i length) noexcept
+{
+    const __m128i w = _mm_add_epi32 (_mm_set1_epi32 (w0), _mm_setr_epi32 (n, n + 1, n + 2, n + 3));
+    return _mm_sub_epi32 (w, _mm_andnot_si128 (_mm_cmpgt_epi32 (length, w), length));
+}
+
+// Whether every one of `count` rows of 16 delays lies within low .. high (a
+// NaN does not).
+__attribute__ ((target ("avx2"))) inline bool allWithin (const double (*rows)[16], size_t count, double low, double high) noexcept
+{
+    const __m256d lo = _mm256_set1_pd (low);
+    const __m256d hi = _mm256_set1_pd (high);
+    __m256d within = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+
+    for (size_t r = 0; r < count; ++r)
+        for (int n = 0; n < 16; n += 4)
+        {
+            const __m256d d = _mm256_loadu_pd (&rows[r][n]);
+            within = _mm256_and_pd (within, _mm256_and_pd (_mm256_cmp_pd (d, lo, _CMP_GE_OQ), _mm256_cmp_pd (d, hi, _CMP_LE_OQ)));
+        }
+
+    return _mm256_movemask_pd (within) == 0xf;
 }
 #endif
 
@@ -249,6 +313,41 @@ public:
         writeIndex = w;
     }
 
+#if HALCYRA_WIDE_PATH
+    // processChunkShared in AVX2, for a chunk whose delays all stay at or
+    // below size - 17: then no read reaches a sample the chunk's later writes
+    // replace, so the 16 inputs are written first and the reads follow, four
+    // samples of one reader and channel at a time, each lane the arithmetic
+    // of readBack. False, with nothing done, for any other chunk.
+    template <size_t Count>
+    __attribute__ ((target ("avx2"))) bool processChunkSharedWide (const double in[2][16], const double (*delays)[2][16], double (*out)[2][16]) noexcept
+    {
+        if (!processingpath::shortcutsAllowed())
+            return false;
+
+        for (size_t v = 0; v < Count; ++v)
+            if (!delayline::allWithin (delays[v], 2, 0.0, (double)size - 17.0))
+                return false;
+
+        const int32_t w0 = writeIndex;
+        write16 (in);
+
+        const __m128i length = _mm_set1_epi32 (size);
+        const double* const lines[2] = {left.data(), right.data()};
+
+        for (int n = 0; n < 16; n += 4)
+        {
+            const __m128i w = delayline::positionsQuad (w0, n, length);
+
+            for (size_t v = 0; v < Count; ++v)
+                for (int c = 0; c < 2; ++c)
+                    _mm256_storeu_pd (&out[v][c][n], delayline::readBackQuad (lines[c], length, w, _mm256_loadu_pd (&delays[v][c][n])));
+        }
+
+        return true;
+    }
+#endif
+
     // Snaps the delay ramp and zeroes both channels.
     void clear() noexcept;
 
@@ -316,6 +415,70 @@ public:
     }
 #endif
 
+#if HALCYRA_WIDE_PATH
+    // run16Pairs for a chunk whose delays all lie within 16 .. size - 17: every
+    // read then reaches back before the chunk and past none of its writes, so
+    // the 128 reads are gathered first, four samples at a time, and the
+    // inputs are written after the chunk. False, with nothing done, otherwise.
+    template <typename Input, typename Output>
+    __attribute__ ((target ("avx2"))) bool run16PairsAhead (const double delays[8][16], Input&& input, Output&& output) noexcept
+    {
+        if (!processingpath::shortcutsAllowed() || !delayline::allWithin (delays, 8, 16.0, (double)size - 17.0))
+            return false;
+
+        const __m128i length = _mm_set1_epi32 (size);
+        const int32_t w0 = writeIndex;
+
+        double fed[8][16];
+        for (int n = 0; n < 16; n += 4)
+        {
+            const __m128i w = delayline::positionsQuad (w0, n, length);
+
+            for (size_t k = 0; k < 8; ++k)
+                _mm256_storeu_pd (&fed[k][n], delayline::readBackQuad (buffers[k].data(), length, w, _mm256_loadu_pd (&delays[k][n])));
+        }
+
+        double written[8][16];
+        for (int n = 0; n < 16; ++n)
+        {
+            __m128d x[4];
+            input (n, x);
+
+            __m128d y[4];
+            for (size_t p = 0; p < 4; ++p)
+            {
+                _mm_storel_pd (&written[2 * p][n], x[p]);
+                _mm_storeh_pd (&written[2 * p + 1][n], x[p]);
+                y[p] = _mm_loadh_pd (_mm_load_sd (&fed[2 * p][n]), &fed[2 * p + 1][n]);
+            }
+
+            output (n, y);
+        }
+
+        int32_t w = w0;
+        if (w + 16 < size)
+        {
+            for (size_t k = 0; k < 8; ++k)
+                for (int n = 0; n < 16; ++n)
+                    buffers[k][(size_t)(w + n)] = written[k][n];
+
+            writeIndex = w + 16;
+            return true;
+        }
+
+        for (int n = 0; n < 16; ++n)
+        {
+            for (size_t k = 0; k < 8; ++k)
+                buffers[k][(size_t)w] = written[k][n];
+
+            w = delayline::advance (w, size);
+        }
+
+        writeIndex = w;
+        return true;
+    }
+#endif
+
     // As StereoFractionalDelay's run16: input (n, x[8]) and output (n, y[8]),
     // with delays[k][n] for line k at sample n.
     template <typename Input, typename Output>
@@ -354,3 +517,67 @@ private:
     int32_t size;
     int32_t writeIndex = 0;
 };
+
+inline bool StereoFractionalDelay::readAhead16 (double d, double out[2][16]) const noexcept
+{
+    if (!(d >= 16.0 && d < (double)(size - 1)))
+        return false;
+
+    // Sample n reads j + n and the one before it; 16 <= i keeps both older
+    // than the chunk, i <= size - 2 keeps the one before off sample n's write.
+    const int32_t i = (int32_t)d;
+    int32_t j = writeIndex - i;
+    if (j < 0)
+        j += size;
+
+    if (j < 1 || j + 16 > size)
+        return false;
+
+    const double f = d - i;
+    const double* const l = left.data() + j;
+    const double* const r = right.data() + j;
+
+    // Sample n interpolates between a[n] and b[n], one sample older.
+    const double* const lines[2] = {l, r};
+    for (int c = 0; c < 2; ++c)
+    {
+        double a[16], b[16];
+        std::memcpy (a, lines[c], sizeof a);
+        std::memcpy (b, lines[c] - 1, sizeof b);
+
+        for (int n = 0; n < 16; ++n)
+            out[c][n] = (b[n] - a[n]) * f + a[n];
+    }
+
+    return true;
+}
+
+inline void StereoFractionalDelay::write16 (const double in[2][16]) noexcept
+{
+    double* const l = left.data();
+    double* const r = right.data();
+    const int32_t length = size;
+    int32_t w = writeIndex;
+
+    // Mostly the chunk fits before the buffer's end: one straight run.
+    if (w + 16 < length)
+    {
+        for (int n = 0; n < 16; ++n)
+            l[w + n] = in[0][n];
+
+        for (int n = 0; n < 16; ++n)
+            r[w + n] = in[1][n];
+
+        writeIndex = w + 16;
+        return;
+    }
+
+    for (int n = 0; n < 16; ++n)
+    {
+        l[w] = in[0][n];
+        r[w] = in[1][n];
+        w = delayline::advance (w, length);
+    }
+
+    writeIndex = w;
+}

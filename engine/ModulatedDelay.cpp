@@ -39,18 +39,7 @@ void ModulatedDelay::updateDepth (double rampMs) noexcept
 
 void ModulatedDelay::processChunk (const double in[2][16], double out[2][16]) noexcept
 {
-    double dep[16];
-    depth.fill16 (dep);
-
-    double l[2][16];
-    lfo.processChunk (l);
-
-    double delays[2][16];
-    for (int c = 0; c < 2; ++c)
-        for (int n = 0; n < 16; ++n)
-            delays[c][n] = dep[n] * l[c][n];
-
-    line.processChunk (in, delays, out);
+    processChunkWith<false> (in, out);
 }
 
 void ModulatedDelay::reset() noexcept

@@ -40,5 +40,38 @@ struct ModulatedDelay
 
     void processChunk (const double in[2][16], double out[2][16]) noexcept;
 
+    // The chunk form; Wide takes the AVX2 reads, for owners' AVX2 code only.
+    template <bool Wide>
+    void processChunkWith (const double in[2][16], double out[2][16]) noexcept
+    {
+        double dep[16];
+        depth.fill16 (dep);
+
+        double l[2][16];
+        lfo.processChunk (l);
+
+        double delays[2][16];
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 16; ++n)
+                delays[c][n] = dep[n] * l[c][n];
+
+#if HALCYRA_WIDE_PATH
+        if constexpr (Wide)
+        {
+            double y[1][2][16];
+            if (line.processChunkSharedWide<1> (in, &delays, y))
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int n = 0; n < 16; ++n)
+                        out[c][n] = y[0][c][n];
+
+                return;
+            }
+        }
+#endif
+
+        line.processChunk (in, delays, out);
+    }
+
     void reset() noexcept;
 };

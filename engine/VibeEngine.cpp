@@ -9,9 +9,18 @@ constexpr double rampMs = 100.0;
 } // namespace
 
 VibeEngine::VibeEngine (double sampleRate)
-    : delay (sampleRate, maxDepthCents, lowestRateHz)
+    : delay (sampleRate, maxDepthCents, lowestRateHz),
+      wide (processingpath::wideChosen())
 {
 }
+
+#if HALCYRA_WIDE_PATH
+// The same code with four doubles to a vector register.
+void VibeEngine::processChunkWide (const double in[2][16], double out[2][16]) noexcept
+{
+    delay.processChunkWith<true> (in, out);
+}
+#endif
 
 void VibeEngine::setDepthRatio (double ratio) noexcept
 {

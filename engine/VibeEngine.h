@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ModulatedDelay.h"
+#include "engine/ProcessingPath.h"
 
 // The vibrato module: the whole signal is replaced by a copy read from a
 // stereo line whose delay swings under a sine LFO. Built for one sample rate
@@ -29,11 +30,30 @@ public:
     void reset() noexcept;
 
     void processSample (const double in[2], double out[2]) noexcept { delay.processSample (in, out); }
-    void processChunk (const double in[2][16], double out[2][16]) noexcept { delay.processChunk (in, out); }
+    void processChunk (const double in[2][16], double out[2][16]) noexcept
+    {
+#if HALCYRA_WIDE_PATH
+        if (wide)
+        {
+            processChunkWide (in, out);
+            return;
+        }
+#endif
+
+        delay.processChunk (in, out);
+    }
 
     // A read-only view of the delay, for tests.
-    const ModulatedDelay& getModulatedDelay() const noexcept { return delay; }
+    const ModulatedDelay& getModulatedDelay() const noexcept
+    {
+        return delay;
+    }
 
 private:
+#if HALCYRA_WIDE_PATH
+    HALCYRA_AVX2_FLATTEN void processChunkWide (const double in[2][16], double out[2][16]) noexcept;
+#endif
+
     ModulatedDelay delay;
+    bool wide; // chosen when built: see processingpath::wideChosen
 };

@@ -2,10 +2,12 @@
 #include "engine/EnsembleEngine.h"
 #include "engine/ProcessingPath.h"
 #include "engine/QuadratureLfo.h"
+#include "engine/VibeEngine.h"
 
 #include "EngineTestSupport.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,13 @@ struct PlainOnly
 {
     explicit PlainOnly (bool on) { processingpath::plainOnly = on; }
     ~PlainOnly() { processingpath::plainOnly = false; }
+};
+
+// Engines built while one of these lives keep to the baseline x86-64 code.
+struct BaselineOnly
+{
+    explicit BaselineOnly (bool on) { processingpath::baselineOnly = on; }
+    ~BaselineOnly() { processingpath::baselineOnly = false; }
 };
 
 // The chunk outputs of `numChunks` chunks of seeded noise, calling
@@ -97,6 +106,53 @@ void ensembleChanges (int chunk, EnsembleEngine& chorus)
     {
         chorus.reset();
     }
+    else if (chunk == 2100)
+    {
+        // Far past the lines' cap: the voices swing over whole lines.
+        chorus.setDepthCents (1.0e6);
+    }
+}
+
+void vibeChanges (int chunk, VibeEngine& vibe)
+{
+    if (chunk == 0)
+    {
+        vibe.setRate (5.0);
+        vibe.setDepthRatio (0.01);
+        vibe.setSpread (120.0);
+    }
+    else if (chunk == 600)
+    {
+        vibe.setRate (0.05);
+        vibe.setDepthRatio (1.0e6); // up to the cap: near the line's end
+        vibe.setSpread (0.0);
+    }
+    else if (chunk == 1800)
+    {
+        vibe.reset();
+        vibe.setRate (10.0);
+        vibe.setDepthRatio (0.02);
+    }
+}
+
+// Renders with engines built on the baseline path and on the default one
+// (AVX2 where the processor has it), with the chunk shortcuts on.
+template <typename Engine, typename Control>
+void expectWidePathMatchesBaseline (double rate, int chunks, uint32_t seed, Control control)
+{
+    std::vector<double> baseline, wide;
+    {
+        BaselineOnly forced (true);
+        auto engine = std::make_unique<Engine> (rate);
+        baseline = render (*engine, chunks, seed, control);
+    }
+    {
+        BaselineOnly forced (false);
+        auto engine = std::make_unique<Engine> (rate);
+        wide = render (*engine, chunks, seed, control);
+    }
+
+    expectSameBits (baseline, wide);
 }
 } // namespace
 
@@ -205,5 +261,40 @@ TEST (ProcessingPath, OscillatorsRunTogetherMatchTheirSampleFormsBitForBit)
                     ASSERT_EQ (bitsOf (expected[c]), bitsOf (out[k][c][n]))
                         << "oscillator " << k << " chunk " << chunk << " sample " << n << " channel " << c;
             }
+    }
+}
+
+TEST (ProcessingPath, ReportsTheCodePathThisProcessorRuns)
+{
+    std::printf ("engines run the %s path\n", processingpath::wideChosen() ? "AVX2" : "baseline x86-64");
+
+    BaselineOnly forced (true);
+    EXPECT_FALSE (processingpath::wideChosen());
+}
+
+TEST (ProcessingPath, EnsembleWidePathMatchesTheBaselineBitForBit)
+{
+    for (const double rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        expectWidePathMatchesBaseline<EnsembleEngine> (rate, 2500, 29, ensembleChanges);
+    }
+}
+
+TEST (ProcessingPath, AmbienceWidePathMatchesTheBaselineBitForBit)
+{
+    for (const double rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        expectWidePathMatchesBaseline<AmbienceEngine> (rate, (int)(rate * 1.5) / 16, 31, ambienceChanges);
+    }
+}
+
+TEST (ProcessingPath, VibeWidePathMatchesTheBaselineBitForBit)
+{
+    for (const double rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        expectWidePathMatchesBaseline<VibeEngine> (rate, 2500, 37, vibeChanges);
     }
 }
