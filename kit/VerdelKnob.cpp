@@ -511,6 +511,10 @@ void VerdelKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
 
 bool VerdelKnob::keyPressed (const juce::KeyPress& key)
 {
+    // Only the arrow keys move the value; other keys open no gesture.
+    const auto isStep = !key.getModifiers().isAnyModifierKeyDown() && (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey || key == juce::KeyPress::leftKey || key == juce::KeyPress::rightKey);
+    if (!isStep)
+        return juce::Slider::keyPressed (key);
     beginGesture();
     const auto used = juce::Slider::keyPressed (key);
     endGesture();
