@@ -52,7 +52,7 @@ void VerdelButton::attachToParameter (juce::AudioProcessorParameter* parameterTo
     {
         hasParameter = true;
         parameter = parameterToUse;
-        setToggleState (parameter->getValue() > 0.5f, juce::dontSendNotification);
+        setToggleState (parameter->getValue() >= 0.5f, juce::dontSendNotification);
         setTitle (parameter->getName (50));
     }
     else
@@ -114,7 +114,7 @@ void VerdelButton::setLocked (bool shouldBeLocked)
 void VerdelButton::parameterValueChanged()
 {
     if (parameter != nullptr)
-        setToggleState (parameter->getValue() > 0.5f, juce::dontSendNotification);
+        setToggleState (parameter->getValue() >= 0.5f, juce::dontSendNotification);
 }
 
 void VerdelButton::addListeners (juce::Button::Listener* buttonListener, juce::ActionListener* actionListener)

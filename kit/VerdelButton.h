@@ -11,7 +11,8 @@ namespace verdel
 // (writing its parameter inside one change gesture) or a command button that
 // shows its down image for 80 ms after release. Both fire on press, switch by
 // the wheel, draw a padlock while locked and report menu requests as action
-// strings. Message thread only.
+// strings. A switch is on at a parameter value of 0.5 or more, as the audio
+// path counts a module on. Message thread only.
 class VerdelButton : public juce::ImageButton, public juce::ActionBroadcaster, public juce::Timer
 {
 public:

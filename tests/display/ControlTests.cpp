@@ -546,12 +546,15 @@ TEST (ButtonMenu, FlatLockMenuAndResults)
 {
     Window window;
     controltest::TestProcessor processor;
-    auto& parameter = processor.add (0.51f, 0.0f, 2);
+    auto& parameter = processor.add (0.5f, 0.0f, 2);
     verdel::VerdelButton button;
     window.component.addAndMakeVisible (button);
     juce::Image image (juce::Image::ARGB, 40, 40, true);
     button.attachToParameter (&parameter, image, image, 10, 10);
-    EXPECT_TRUE (button.getToggleState()) << "0.51 starts on";
+    EXPECT_TRUE (button.getToggleState()) << "on at 0.5, as the audio path counts it";
+    parameter.setValue (0.49f);
+    button.parameterValueChanged();
+    EXPECT_FALSE (button.getToggleState());
 
     button.buildContextMenu();
     EXPECT_EQ (walk (button.contextMenu), "1:Lock* - 3:Lock All 4:Unlock All");

@@ -116,4 +116,52 @@ TEST (KnobBubbles, RefreshDuringFadeInFinishesIt)
     EXPECT_NEAR (bubble.getAlpha(), 242.0f / 255.0f, 1.0e-6f);
 }
 
+TEST (KnobLock, MarkFollowsLockAndVisibility)
+{
+    juce::Component parent;
+    verdel::VerdelKnob knob ("k");
+    parent.addAndMakeVisible (knob);
+    parent.addChildComponent (knob.lockMark);
+
+    knob.randomLockEnabled = true;
+    knob.setLocked (true);
+    EXPECT_FALSE (knob.locked) << "lock is off until attached";
+    EXPECT_TRUE (knob.randomLocked);
+    EXPECT_FALSE (knob.lockMark.isVisible());
+
+    knob.lockEnabled = true;
+    knob.setLocked (true);
+    EXPECT_TRUE (knob.lockMark.isVisible());
+    knob.setVisible (false);
+    EXPECT_FALSE (knob.lockMark.isVisible()) << "a hidden knob hides its mark";
+    knob.setVisible (true);
+    EXPECT_TRUE (knob.lockMark.isVisible());
+}
+
+// The value bubble waits 500 ms after a release and 600 ms after a wheel step.
+TEST (KnobBubbles, FadeOutDelays)
+{
+    juce::Component parent;
+    parent.setSize (200, 200);
+    verdel::VerdelKnob knob ("k");
+    parent.addAndMakeVisible (knob);
+    knob.popupStyle = 2;
+    knob.popupParent = &parent;
+    knob.attachToParameter (nullptr, controltest::frameStrip (129, 4), 129, 10, 10);
+
+    const juce::Point<float> at (2.0f, 2.0f);
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    knob.mouseDown (controltest::mouseAt (knob, at, left, at));
+    ASSERT_NE (knob.valueBubble, nullptr);
+    EXPECT_EQ (knob.valueBubble->getParentComponent(), &parent);
+    EXPECT_FALSE (knob.valueBubble->isTimerRunning()) << "no fade-out while pressed";
+    knob.mouseUp (controltest::mouseAt (knob, at, left, at));
+    EXPECT_EQ (knob.valueBubble->getTimerInterval(), 500);
+
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 0.5f;
+    knob.mouseWheelMove (controltest::mouseAt (knob, at, {}, at), wheel);
+    EXPECT_EQ (knob.valueBubble->getTimerInterval(), 600);
+    knob.valueBubble->stopTimer();
+}
 } // namespace
