@@ -2,6 +2,7 @@
 #include "kit/VerdelButton.h"
 #include "kit/VerdelKnob.h"
 #include "kit/VerdelLookAndFeel.h"
+#include "tests/support/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +35,30 @@ TEST (ControlSnapshots, KnobAndButtonDrawAtEveryScale)
     verdel::VerdelLookAndFeel lookAndFeel;
     juce::Component parent;
     parent.setLookAndFeel (&lookAndFeel);
-    parent.setSize (140, 70);
+    parent.setSize (140, 100);
+
+    controltest::TestProcessor processor;
+    auto& depth = processor.add (0.7f, 0.5f);
+    auto& power = processor.add (1.0f, 1.0f, 2);
 
     verdel::VerdelKnob knob ("k");
     parent.addAndMakeVisible (knob);
     knob.imageScale = 2;
-    knob.attachToParameter (nullptr, store->knobBlue, 129, 2, 2);
-    knob.setValue (0.7, juce::dontSendNotification);
+    knob.popupStyle = 2;
+    knob.popupParent = &parent;
+    knob.attachToParameter (&depth, store->knobBlue, 129, 2, 2);
     ASSERT_EQ (knob.getBounds(), juce::Rectangle<int> (2, 2, 63, 63));
+    const juce::Point<float> at (30.0f, 30.0f);
+    knob.mouseDown (controltest::mouseAt (knob, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), at));
+    ASSERT_NE (knob.valueBubble, nullptr);
+    knob.valueBubble->animator.cancelAnimation (knob.valueBubble.get(), true);
 
     verdel::VerdelButton button;
     parent.addAndMakeVisible (button);
-    button.setUpWithoutParameter (store->switchOn, store->switchOn, 75, 2, nullptr);
+    button.attachToParameter (&power, store->switchOff, store->switchOn, 75, 2);
     button.setImageScale (2);
     button.setLocked (true);
+    ASSERT_TRUE (button.lockMark.isVisible());
 
     const auto folder = juce::SystemStats::getEnvironmentVariable ("HALCYRA_SNAPSHOT_DIR", {});
     for (const auto scale : {0.5f, 1.0f, 2.0f})
