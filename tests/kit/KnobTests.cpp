@@ -164,4 +164,46 @@ TEST (KnobBubbles, FadeOutDelays)
     EXPECT_EQ (knob.valueBubble->getTimerInterval(), 600);
     knob.valueBubble->stopTimer();
 }
+
+// Style 1: the popup appears on a press, waits 500 ms after the release and
+// is deleted when its timer fires.
+TEST (KnobPopupDisplay, LivesFromPressTo500MsAfterRelease)
+{
+    juce::Component parent;
+    parent.setSize (200, 200);
+    verdel::VerdelKnob knob ("k");
+    parent.addAndMakeVisible (knob);
+    knob.popupParent = &parent;
+    knob.attachToParameter (nullptr, controltest::frameStrip (129, 40), 129, 60, 60);
+
+    const juce::Point<float> at (2.0f, 2.0f);
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    knob.mouseDown (controltest::mouseAt (knob, at, left, at));
+    ASSERT_NE (knob.popupDisplay, nullptr);
+    auto& popup = *knob.popupDisplay;
+    EXPECT_EQ (popup.getParentComponent(), &parent);
+    EXPECT_TRUE (popup.isVisible());
+    EXPECT_EQ (popup.text, "na");
+
+    int w = 0, h = 0;
+    popup.getContentSize (w, h);
+    EXPECT_EQ (w, static_cast<int> (std::ceil (popup.font.getStringWidthFloat ("na"))) + 18);
+    EXPECT_EQ (h, static_cast<int> (popup.font.getHeight() * 1.6f));
+
+    knob.mouseUp (controltest::mouseAt (knob, at, left, at));
+    EXPECT_EQ (popup.getTimerInterval(), 500);
+    popup.timerCallback();
+    EXPECT_EQ (knob.popupDisplay, nullptr);
+}
+
+TEST (KnobEditBubble, EscapeAndFocusLossCloseAfterTheirDelays)
+{
+    verdel::VerdelKnob knob ("k");
+    verdel::VerdelKnob::VerdelBubbleEditValueKnob bubble (&knob, 0.95f);
+    bubble.textEditorEscapeKeyPressed (bubble.editor);
+    EXPECT_EQ (bubble.getTimerInterval(), 250);
+    bubble.textEditorFocusLost (bubble.editor);
+    EXPECT_EQ (bubble.getTimerInterval(), 500);
+    bubble.stopTimer();
+}
 } // namespace
