@@ -4,7 +4,7 @@
 
 #include <array>
 
-class LinearSmoother;
+struct LinearSmoother;
 class ModuleChain;
 class VerdelProcessor;
 
