@@ -183,14 +183,14 @@ void VerdelKnob::VerdelBubbleEditValueKnob::timerCallback()
 
 void VerdelKnob::VerdelBubbleEditValueKnob::textEditorReturnKeyPressed (juce::TextEditor&)
 {
-    auto* parameter = owner->parameter;
-    if (parameter == nullptr)
+    auto* edited = owner->parameter;
+    if (edited == nullptr)
         return;
     // Typed text reaches the host only as a finite normalised value.
-    const auto v = parameter->getValueForText (editor.getText());
+    const auto v = edited->getValueForText (editor.getText());
     if (std::isfinite (v))
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, v));
-    editor.setText (parameter->getText (parameter->getValue(), 12), false);
+        edited->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, v));
+    editor.setText (edited->getText (edited->getValue(), 12), false);
     editor.grabKeyboardFocus();
     editor.selectAll();
 }

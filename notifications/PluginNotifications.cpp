@@ -158,8 +158,8 @@ public:
         }
 
         // All cancelled first, so they end together rather than one by one.
-        for (auto& worker : remaining)
-            worker->stop();
+        for (auto& abandoned : remaining)
+            abandoned->stop();
 
         remaining.clear();
     }
