@@ -47,9 +47,13 @@ protected:
     juce::File cacheFile() const { return makerFolder().getChildFile ("Temp/News/Halcyra.bxn"); }
     juce::File globalSettingsFile() const { return makerFolder().getChildFile ("Settings/Brindlemax.bxs"); }
 
-    std::unique_ptr<verdel::PluginNotifications> makeWorker() const
+    // A connection time-out short enough that a test waiting for it to end a
+    // stalled request does not wait out the product's own.
+    static constexpr int shortConnectionTimeoutMs = 500;
+
+    std::unique_ptr<verdel::PluginNotifications> makeWorker (int connectionTimeoutMs = verdel::PluginNotifications::connectionTimeoutMs) const
     {
-        return std::make_unique<verdel::PluginNotifications> ("Halcyra", juce::String (server->newsBaseUrl()));
+        return std::make_unique<verdel::PluginNotifications> ("Halcyra", juce::String (server->newsBaseUrl()), connectionTimeoutMs);
     }
 
     static juce::String unreachableBaseUrl()
