@@ -373,7 +373,7 @@ struct AmbienceModel
         }
 
         for (auto& diffuser : diffusers)
-            diffuser.delay.fs = fs;
+            diffuser.delay = RampModel (fs);
 
         for (int k = 0; k < 8; ++k)
         {
