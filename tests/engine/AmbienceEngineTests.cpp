@@ -1,6 +1,6 @@
 #include "engine/AmbienceEngine.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <cmath>
@@ -249,20 +249,20 @@ TEST (AmbienceEngine, ResetSilencesTheRoomButKeepsTheLoopGainGlide)
 
 // ------------------------------------------------- chunk against samples
 
-TEST (AmbienceEngine, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<AmbienceEngine> : StereoEngineTraits<AmbienceEngine>
 {
-    for (double fs : enginetest::sampleRates)
-    {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
+    static std::unique_ptr<AmbienceEngine> make (double fs) { return std::make_unique<AmbienceEngine> (fs); }
 
-        AmbienceEngine a (fs), b (fs);
+    // 1600 chunks cover every change and several modulator segments.
+    static constexpr int chunks = 1600;
+    static constexpr uint32_t seed = 7204;
+    static void control (double, int, int chunk, AmbienceEngine& engine) { applyChanges (chunk * 16, engine); }
+};
 
-        // 1600 chunks cover every change and several modulator segments.
-        auto control = [] (int chunk, AmbienceEngine& engine)
-        { applyChanges (chunk * 16, engine); };
-
-        enginetest::expectChunkMatchesSamples (a, b, 1600, 7204, control);
-    }
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (AmbienceEngine, ChunkForm, AmbienceEngine);
 }
 
 // ------------------------------------------------------------ reference

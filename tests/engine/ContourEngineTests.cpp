@@ -1,6 +1,6 @@
 #include "engine/ContourEngine.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <cmath>
@@ -284,35 +284,35 @@ TEST (ContourEngine, AfterResetAStepGivesWhatANewEngineGives)
 
 // ------------------------------------------------------- chunk vs sample
 
-TEST (ContourEngine, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<ContourEngine> : StereoEngineTraits<ContourEngine>
 {
-    for (const double fs : enginetest::sampleRates)
+    static std::unique_ptr<ContourEngine> make (double fs) { return std::make_unique<ContourEngine> (fs); }
+
+    // New targets while the gains still glide, and one that lands inside a chunk.
+    static constexpr int chunks = 1200;
+    static constexpr uint32_t seed = 4104;
+    static void control (double, int, int chunk, ContourEngine& e)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        ContourEngine a (fs);
-        ContourEngine b (fs);
-
-        // New targets while the gains still glide, and one that lands inside a chunk.
-        auto control = [] (int chunk, ContourEngine& e)
+        if (chunk == 0)
         {
-            if (chunk == 0)
-            {
-                e.setLowGain (3.98);
-                e.setHighGain (0.1);
-            }
-            else if (chunk == 120)
-            {
-                e.setLowGain (0.5);
-            }
-            else if (chunk == 500)
-            {
-                e.setHighGain (2.0);
-            }
-        };
-
-        enginetest::expectChunkMatchesSamples (a, b, 1200, 4104, control);
+            e.setLowGain (3.98);
+            e.setHighGain (0.1);
+        }
+        else if (chunk == 120)
+        {
+            e.setLowGain (0.5);
+        }
+        else if (chunk == 500)
+        {
+            e.setHighGain (2.0);
+        }
     }
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (ContourEngine, ChunkForm, ContourEngine);
 }
 
 // A block splits into chunks and single samples in any way without changing

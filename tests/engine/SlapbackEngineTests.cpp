@@ -1,6 +1,6 @@
 #include "engine/SlapbackEngine.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <cmath>
@@ -253,54 +253,55 @@ TEST (SlapbackEngine, ResetSilencesTheLinesAndLandsLevelAndDelay)
 
 // ------------------------------------------------- chunk against samples
 
-TEST (SlapbackEngine, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<SlapbackEngine> : StereoEngineTraits<SlapbackEngine>
 {
-    for (double fs : enginetest::sampleRates)
+    static std::unique_ptr<SlapbackEngine> make (double fs) { return std::make_unique<SlapbackEngine> (fs); }
+
+    // The ramps move for the first 300 chunks and stand still after,
+    // with mode changes in both phases.
+    static constexpr int chunks = 1100;
+    static constexpr uint32_t seed = 7103;
+    static void control (double, int, int chunk, SlapbackEngine& engine)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        SlapbackEngine a (fs), b (fs);
-
-        // The ramps move for the first 300 chunks and stand still after,
-        // with mode changes in both phases.
-        auto control = [] (int chunk, SlapbackEngine& engine)
+        switch (chunk)
         {
-            switch (chunk)
-            {
-                case 0:
-                    engine.setDelayTime (30.0);
-                    engine.setSpreadMode (2);
-                    engine.setLevel (0.7);
-                    break;
-                case 7:
-                    engine.setSpreadMode (0);
-                    break;
-                case 19:
-                    engine.setDelayTime (45.7);
-                    break;
-                case 40:
-                    engine.setSpreadMode (1);
-                    engine.setLevel (0.2);
-                    break;
-                case 500:
-                    engine.setSpreadMode (0);
-                    break;
-                case 620:
-                    engine.setSpreadMode (2);
-                    break;
-                case 700:
-                    engine.reset();
-                    break;
-                case 760:
-                    engine.setDelayTime (300.0);
-                    break;
-                default:
-                    break;
-            }
-        };
-
-        enginetest::expectChunkMatchesSamples (a, b, 1100, 7103, control);
+            case 0:
+                engine.setDelayTime (30.0);
+                engine.setSpreadMode (2);
+                engine.setLevel (0.7);
+                break;
+            case 7:
+                engine.setSpreadMode (0);
+                break;
+            case 19:
+                engine.setDelayTime (45.7);
+                break;
+            case 40:
+                engine.setSpreadMode (1);
+                engine.setLevel (0.2);
+                break;
+            case 500:
+                engine.setSpreadMode (0);
+                break;
+            case 620:
+                engine.setSpreadMode (2);
+                break;
+            case 700:
+                engine.reset();
+                break;
+            case 760:
+                engine.setDelayTime (300.0);
+                break;
+            default:
+                break;
+        }
     }
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (SlapbackEngine, ChunkForm, SlapbackEngine);
 }
 
 // ------------------------------------------------------------ reference

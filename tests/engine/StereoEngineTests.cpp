@@ -1,6 +1,6 @@
 #include "engine/StereoEngine.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <cmath>
@@ -323,39 +323,39 @@ TEST (StereoEngine, ResetLandsTheRampsAndClearsTheFilter)
 
 // ------------------------------------------------------- chunk vs sample
 
-TEST (StereoEngine, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<StereoEngine> : StereoEngineTraits<StereoEngine>
 {
-    for (const double fs : enginetest::sampleRates)
+    static std::unique_ptr<StereoEngine> make (double fs) { return std::make_unique<StereoEngine> (fs); }
+
+    // New targets while the ramps still glide, a jump, and landings inside chunks.
+    static constexpr int chunks = 1200;
+    static constexpr uint32_t seed = 5104;
+    static void control (double, int, int chunk, StereoEngine& e)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        StereoEngine a (fs);
-        StereoEngine b (fs);
-
-        // New targets while the ramps still glide, a jump, and landings inside chunks.
-        auto control = [] (int chunk, StereoEngine& e)
+        if (chunk == 0)
         {
-            if (chunk == 0)
-            {
-                e.setSideGain (2.5);
-                e.setMonoBass (120.0, 100.0);
-            }
-            else if (chunk == 50)
-            {
-                e.setMonoBass (400.0, 100.0);
-            }
-            else if (chunk == 100)
-            {
-                e.setSideGain (0.3);
-            }
-            else if (chunk == 700)
-            {
-                e.setMonoBass (60.0, 0.0);
-            }
-        };
-
-        enginetest::expectChunkMatchesSamples (a, b, 1200, 5104, control);
+            e.setSideGain (2.5);
+            e.setMonoBass (120.0, 100.0);
+        }
+        else if (chunk == 50)
+        {
+            e.setMonoBass (400.0, 100.0);
+        }
+        else if (chunk == 100)
+        {
+            e.setSideGain (0.3);
+        }
+        else if (chunk == 700)
+        {
+            e.setMonoBass (60.0, 0.0);
+        }
     }
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (StereoEngine, ChunkForm, StereoEngine);
 }
 
 // A block splits into chunks and single samples in any way without changing
