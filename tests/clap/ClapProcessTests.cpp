@@ -2,6 +2,8 @@
 
 #include "core/ParameterTable.h"
 
+#include "tests/support/Noise.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,14 +27,7 @@ constexpr uint32_t maxFrames = 512;
 
 Channels noise (int channels, size_t frames, std::mt19937& random)
 {
-    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
-    Channels result (static_cast<size_t> (channels), std::vector<float> (frames));
-
-    for (auto& channel : result)
-        for (auto& s : channel)
-            s = sample (random);
-
-    return result;
+    return testsupport::noiseChannels (channels, frames, random);
 }
 
 struct LayoutRow
