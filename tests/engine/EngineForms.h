@@ -66,4 +66,67 @@ TYPED_TEST_P (ChunkForm, MatchesSampleForm)
 }
 
 REGISTER_TYPED_TEST_SUITE_P (ChunkForm, MatchesSampleForm);
+
+// Needs of the engine's traits:
+//   static std::vector<double> splitInput (int length); interleaved stereo
+//   static void splitControl (int repeat, Engine&);
+template <typename Engine>
+class BlockSplit : public testing::Test
+{
+};
+
+TYPED_TEST_SUITE_P (BlockSplit);
+
+// However a host block splits into chunks and single samples, the output is
+// the same, while the glides move.
+TYPED_TEST_P (BlockSplit, OutputDoesNotDependOnIt)
+{
+    using Traits = EngineTraits<TypeParam>;
+
+    const std::vector<std::vector<int>> patterns = {
+        {37},
+        {16, 16, 5},
+        {1, 16, 2, 16, 2},
+        {5, 16, 16},
+    };
+    const int repeats = 200;
+    const int length = 37 * repeats;
+    const std::vector<double> x = Traits::splitInput (length);
+
+    expectOutputIndependentOfSplit (
+        patterns, repeats, x, []
+        { return TypeParam (44100.0); },
+        &Traits::splitControl);
+}
+
+REGISTER_TYPED_TEST_SUITE_P (BlockSplit, OutputDoesNotDependOnIt);
+
+// Needs of the engine's traits:
+//   wildSeed, static void wildControl (int chunk, Engine&) setting values
+//   far outside the ranges, and static void expectWildSample (value, chunk, n, c).
+template <typename Engine>
+class WildArguments : public testing::Test
+{
+};
+
+TYPED_TEST_SUITE_P (WildArguments);
+
+// Three seconds of noise in both forms while the setters get values far
+// outside their ranges, not numbers and infinities.
+TYPED_TEST_P (WildArguments, KeepTheOutputFinite)
+{
+    using Traits = EngineTraits<TypeParam>;
+
+    for (const double fs : sampleRates)
+    {
+        SCOPED_TRACE (testing::Message() << "fs " << fs);
+
+        Noise noise (Traits::wildSeed);
+        const auto engine = Traits::make (fs);
+
+        runBothFormsInPlace (*engine, (int)(3.0 * fs / 16.0), noise, &Traits::wildControl, &Traits::expectWildSample);
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P (WildArguments, KeepTheOutputFinite);
 } // namespace enginetest

@@ -328,6 +328,31 @@ struct enginetest::EngineTraits<StereoEngine> : StereoEngineTraits<StereoEngine>
 {
     static std::unique_ptr<StereoEngine> make (double fs) { return std::make_unique<StereoEngine> (fs); }
 
+    static std::vector<double> splitInput (int length)
+    {
+        enginetest::Noise noise (5105);
+        std::vector<double> x (static_cast<size_t> (2 * length));
+        for (double& v : x)
+            v = noise.next();
+        return x;
+    }
+    static void splitControl (int r, StereoEngine& e)
+    {
+        if (r == 0)
+        {
+            e.setSideGain (3.0);
+            e.setMonoBass (200.0, 100.0);
+        }
+        else if (r == 40)
+        {
+            e.setMonoBass (40.0, 100.0);
+        }
+        else if (r == 100)
+        {
+            e.setSideGain (0.7);
+        }
+    }
+
     // New targets while the ramps still glide, a jump, and landings inside chunks.
     static constexpr int chunks = 1200;
     static constexpr uint32_t seed = 5104;
@@ -362,41 +387,9 @@ INSTANTIATE_TYPED_TEST_SUITE_P (StereoEngine, ChunkForm, StereoEngine);
 // the output: each pattern (16 a chunk, any other size that many single
 // samples) covers 37 samples and repeats, with control
 // changes at pattern boundaries.
-TEST (StereoEngine, OutputDoesNotDependOnHowTheBlockSplits)
+namespace enginetest
 {
-    const std::vector<std::vector<int>> patterns = {
-        {37},
-        {16, 16, 5},
-        {1, 16, 2, 16, 2},
-        {5, 16, 16},
-    };
-    const int repeats = 200;
-    const int length = 37 * repeats;
-
-    enginetest::Noise noise (5105);
-    std::vector<double> x (static_cast<size_t> (2 * length));
-    for (double& v : x)
-        v = noise.next();
-
-    enginetest::expectOutputIndependentOfSplit (
-        patterns, repeats, x, []
-        { return StereoEngine (44100.0); },
-        [] (int r, StereoEngine& e)
-        {
-            if (r == 0)
-            {
-                e.setSideGain (3.0);
-                e.setMonoBass (200.0, 100.0);
-            }
-            else if (r == 40)
-            {
-                e.setMonoBass (40.0, 100.0);
-            }
-            else if (r == 100)
-            {
-                e.setSideGain (0.7);
-            }
-        });
+INSTANTIATE_TYPED_TEST_SUITE_P (StereoEngine, BlockSplit, StereoEngine);
 }
 
 // ------------------------------------------------------------ reference
