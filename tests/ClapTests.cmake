@@ -9,7 +9,7 @@ if(TARGET clap_tests)
     target_link_libraries(clap_tests PRIVATE ${CMAKE_DL_LIBS} Threads::Threads)
     target_compile_definitions(clap_tests PRIVATE HALCYRA_CLAP_FILE="$<TARGET_FILE:Halcyra_CLAP>")
     add_dependencies(clap_tests Halcyra_CLAP)
-    gtest_discover_tests(clap_tests DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(clap_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS clap)
 endif()
 
 find_program(HALCYRA_QTRACTOR_PLUGIN_SCAN qtractor_plugin_scan

@@ -8,5 +8,5 @@ if(TARGET notifications_tests)
         "${CMAKE_CURRENT_SOURCE_DIR}/core/TemporaryHome.cpp"
         "${CMAKE_CURRENT_SOURCE_DIR}/core/JuceEnvironment.cpp")
     halcyra_use_shared_code(notifications_tests)
-    gtest_discover_tests(notifications_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180)
+    gtest_discover_tests(notifications_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS notifications TIMEOUT 180)
 endif()

@@ -30,12 +30,15 @@ cmake --build build-asan -j"$jobs"
 
 stage "ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALCYRA_TSAN=ON -DHALCYRA_BUILD_BENCH=OFF "${test_news[@]}"
-cmake --build build-tsan -j"$jobs" --target engine_tests core_tests kit_tests
+cmake --build build-tsan -j"$jobs" --target engine_tests core_tests kit_tests notifications_tests clap_tests
 export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp"
 build-tsan/tests/engine_tests --gtest_brief=1
 build-tsan/tests/core_tests --gtest_brief=1
 # The image store's worker and its hand-over to the message thread.
 build-tsan/tests/kit_tests --gtest_brief=1 --gtest_filter='SharedStore.*'
+# The news worker's thread, and the plug-in driven from a host's main,
+# audio and other threads. Each test runs in its own process, side by side.
+(cd build-tsan && ctest --output-on-failure -j"$jobs" --timeout 900 -L '^(notifications|clap)$')
 unset TSAN_OPTIONS
 
 stage "Fuzzing for ${fuzz_seconds} s each"

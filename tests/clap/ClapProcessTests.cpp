@@ -2,13 +2,17 @@
 
 #include "core/ParameterTable.h"
 
+#include "tests/support/Noise.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -23,14 +27,7 @@ constexpr uint32_t maxFrames = 512;
 
 Channels noise (int channels, size_t frames, std::mt19937& random)
 {
-    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
-    Channels result (static_cast<size_t> (channels), std::vector<float> (frames));
-
-    for (auto& channel : result)
-        for (auto& s : channel)
-            s = sample (random);
-
-    return result;
+    return testsupport::noiseChannels (channels, frames, random);
 }
 
 struct LayoutRow
@@ -236,17 +233,61 @@ TEST (ClapLifecycle, ReactivatesAtAnotherRateAndBlockSize)
     }
 }
 
+// A host closing a playing instance: the process thread keeps processing
+// while the main thread services the plug-in (timers, values, a state save)
+// and then asks for the end. The process thread stops processing as its last
+// call; only after it has ended does the main thread deactivate and destroy,
+// as the thread rules require.
 TEST (ClapLifecycle, DestroyWhileProcessingIsSafe)
 {
     clapTest::TestHost host;
     clapTest::Instance plugin (host);
     plugin.start (sampleRate, maxFrames);
 
-    std::mt19937 random{seed};
-    Channels out (2);
-    EXPECT_EQ (plugin.process (noise (2, maxFrames, random), out, {}), CLAP_PROCESS_CONTINUE);
+    std::atomic<int> blocks{0};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<int> failures{0};
 
+    std::thread processThread ([&]
+                               {
+        std::mt19937 random{seed};
+        Channels out (2);
+
+        while (!stopRequested.load())
+        {
+            if (plugin.process (noise (2, maxFrames, random), out, {}) != CLAP_PROCESS_CONTINUE)
+                ++failures;
+
+            for (const auto& channel : out)
+                if (!std::all_of (channel.begin(), channel.end(), [] (float s)
+                                  { return std::isfinite (s); }))
+                    ++failures;
+
+            ++blocks;
+        }
+
+        host.onAudioThread ([&]
+                            { plugin->stop_processing (plugin.get()); }); });
+
+    // Main-thread work overlapping the processing, until enough blocks ran.
+    int mainRounds = 0;
+    while (blocks.load() < 32 || mainRounds < 8)
+    {
+        plugin.serviceEvents (0);
+        EXPECT_GE (plugin.value (paramId (0)), 0.0);
+        EXPECT_FALSE (plugin.save().empty());
+        ++mainRounds;
+    }
+
+    stopRequested = true;
+    processThread.join();
+
+    plugin->deactivate (plugin.get());
     plugin.destroyNow();
+
+    EXPECT_EQ (failures.load(), 0);
+    EXPECT_GE (blocks.load(), 32);
+    EXPECT_EQ (plugin.get(), nullptr);
 }
 
 TEST (ClapLifecycle, LatencyAndTailAreZero)

@@ -1,3 +1,5 @@
+#include "tests/support/TemporaryHome.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -18,24 +20,22 @@ class ClapEnvironment final : public testing::Environment
 public:
     void SetUp() override
     {
-        char folder[] = "/tmp/halcyra-clap-tests-XXXXXX";
+        temporaryHome = std::make_unique<testsupport::TemporaryHome> ("halcyra-clap-tests");
 
-        if (mkdtemp (folder) == nullptr)
+        if (!temporaryHome->wasCreated())
             throw std::runtime_error ("cannot make a temporary home folder");
 
-        home = folder;
-        setenv ("HOME", folder, 1);
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
 
     void TearDown() override
     {
         initialiser.reset();
-        juce::File (home).deleteRecursively();
+        temporaryHome.reset();
     }
 
 private:
-    std::string home;
+    std::unique_ptr<testsupport::TemporaryHome> temporaryHome;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };
 

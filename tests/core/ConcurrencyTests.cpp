@@ -53,4 +53,41 @@ TEST (Concurrency, AutomationWhileProcessing)
 
     automation.join();
 }
+
+// A host may set a parameter on its own thread while prepareToPlay runs on
+// another. Prepare must never store back a value it read a moment before:
+// the host's thread only ever writes, then reads back, its own values, so a
+// read that differs is a lost update. Passing never depends on timing; a
+// prepare that writes stale values is caught within a few hundred rounds.
+TEST (Concurrency, AHostValueSetDuringPrepareIsKept)
+{
+    HalcyraProcessor processor;
+    auto* parameter = processor.getParameters()[1];
+
+    std::atomic<bool> done{false};
+    std::atomic<int> lostUpdates{0};
+    std::atomic<float> lostValue{0.0f};
+
+    std::thread host ([&]
+                      {
+        for (int i = 0; ! done.load (std::memory_order_relaxed); ++i)
+        {
+            const auto v = (float) (i % 1000 + 1) / 1001.0f;
+            parameter->setValue (v);
+
+            if (parameter->getValue() != v)
+            {
+                lostValue = v;
+                ++lostUpdates;
+            }
+        } });
+
+    for (int round = 0; round < 20000 && lostUpdates.load() == 0; ++round)
+        processor.prepareToPlay (44100.0, 64);
+
+    done = true;
+    host.join();
+
+    EXPECT_EQ (lostUpdates.load(), 0) << "the host's value " << lostValue.load() << " was overwritten";
+}
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/HalcyraProcessor.h"
 
+#include "tests/support/Noise.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -22,13 +24,10 @@ constexpr unsigned seed = 11;
 
 juce::AudioBuffer<float> hostBlock (const Layout& layout, std::mt19937& generator)
 {
-    std::uniform_real_distribution<float> distribution (-0.5f, 0.5f);
     juce::AudioBuffer<float> buffer (juce::jmax (layout.inputs, layout.outputs), block);
 
     // Channels past the inputs hold what the host left there.
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < block; ++i)
-            buffer.setSample (c, i, c < layout.inputs ? distribution (generator) : 0.25f);
+    testsupport::fillWithNoise (buffer, buffer.getNumChannels(), block, generator, 0.5f, layout.inputs, 0.25f);
 
     return buffer;
 }

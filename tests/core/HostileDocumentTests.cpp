@@ -2,9 +2,12 @@
 #include "core/PluginSettings.h"
 #include "core/XmlFiles.h"
 
+#include "tests/support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -83,17 +86,14 @@ class HostileDocuments : public testing::Test
 protected:
     void SetUp() override
     {
-        previousHome = std::getenv ("HOME");
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("halcyra-hostile-test-" + juce::String (getpid()), "", false);
-        ASSERT_TRUE (home.createDirectory().wasOk());
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        temporaryHome = std::make_unique<testsupport::TemporaryHome> ("halcyra-hostile-test");
+        home = temporaryHome->folder();
+        ASSERT_TRUE (temporaryHome->wasCreated());
     }
 
     void TearDown() override
     {
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        temporaryHome.reset();
     }
 
     juce::File makerFile (const char* path) const
@@ -104,7 +104,7 @@ protected:
     }
 
     juce::File home;
-    juce::String previousHome;
+    std::unique_ptr<testsupport::TemporaryHome> temporaryHome;
 };
 
 // Polls named pipes by opening their writing end without waiting, which

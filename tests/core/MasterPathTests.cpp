@@ -2,6 +2,8 @@
 #include "engine/ModuleChain.h"
 #include "engine/SoftClip.h"
 
+#include "tests/support/Noise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,12 +19,8 @@ constexpr int block = 512;
 juce::AudioBuffer<float> noise (int channels, int samples, unsigned seed)
 {
     std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-0.5f, 0.5f);
     juce::AudioBuffer<float> buffer (channels, samples);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, distribution (generator));
+    testsupport::fillWithNoise (buffer, channels, samples, generator, 0.5f);
 
     return buffer;
 }

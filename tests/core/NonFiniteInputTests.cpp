@@ -1,5 +1,7 @@
 #include "core/HalcyraProcessor.h"
 
+#include "tests/support/Noise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,12 +28,8 @@ const char* const moduleNames[] = {"Contour", "Vibe", "Slapback", "Ambience", "E
 juce::AudioBuffer<float> noise (int channels, int length)
 {
     std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-0.5f, 0.5f);
     juce::AudioBuffer<float> buffer (channels, length);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            buffer.setSample (c, i, distribution (generator));
+    testsupport::fillWithNoise (buffer, channels, length, generator, 0.5f);
 
     return buffer;
 }

@@ -2,9 +2,12 @@
 #include "core/XmlFiles.h"
 #include "engine/ModuleChain.h"
 
+#include "tests/support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <functional>
 #include <unistd.h>
 
@@ -19,17 +22,14 @@ class PresetState : public testing::Test
 protected:
     void SetUp() override
     {
-        previousHome = std::getenv ("HOME");
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("halcyra-preset-test-" + juce::String (getpid()), "", false);
-        ASSERT_TRUE (home.createDirectory().wasOk());
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        temporaryHome = std::make_unique<testsupport::TemporaryHome> ("halcyra-preset-test");
+        home = temporaryHome->folder();
+        ASSERT_TRUE (temporaryHome->wasCreated());
     }
 
     void TearDown() override
     {
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        temporaryHome.reset();
     }
 
     juce::File presetsFolder() const { return home.getChildFile ("Documents/Brindlemax/Presets/Halcyra"); }
@@ -66,7 +66,7 @@ protected:
     static float value (HalcyraProcessor& processor, int index) { return processor.parameters[(size_t) index]->getValue(); }
 
     juce::File home;
-    juce::String previousHome;
+    std::unique_ptr<testsupport::TemporaryHome> temporaryHome;
 };
 
 TEST_F (PresetState, FreshStateHasItsAttributesInOrder)

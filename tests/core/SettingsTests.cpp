@@ -2,7 +2,12 @@
 #include "core/PluginSettings.h"
 #include "core/XmlFiles.h"
 
+#include "tests/support/FileBytes.h"
+#include "tests/support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <csignal>
 #include <cstdlib>
@@ -21,17 +26,14 @@ class SettingsFolder : public testing::Test
 protected:
     void SetUp() override
     {
-        previousHome = std::getenv ("HOME");
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("halcyra-settings-test-" + juce::String (getpid()), "", false);
-        ASSERT_TRUE (home.createDirectory().wasOk());
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        temporaryHome = std::make_unique<testsupport::TemporaryHome> ("halcyra-settings-test");
+        home = temporaryHome->folder();
+        ASSERT_TRUE (temporaryHome->wasCreated());
     }
 
     void TearDown() override
     {
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        temporaryHome.reset();
     }
 
     juce::File makerFolder() const { return home.getChildFile ("Documents/Brindlemax"); }
@@ -41,19 +43,13 @@ protected:
 
     static void writeBytes (const juce::File& file, const std::string& bytes)
     {
-        ASSERT_TRUE (file.create().wasOk());
-        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        ASSERT_TRUE (testsupport::writeBytes (file, bytes));
     }
 
-    static std::string bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return {static_cast<const char*> (data.getData()), data.getSize()};
-    }
+    static std::string bytesOf (const juce::File& file) { return testsupport::bytesOf (file); }
 
     juce::File home;
-    juce::String previousHome;
+    std::unique_ptr<testsupport::TemporaryHome> temporaryHome;
 };
 
 TEST_F (SettingsFolder, FirstRunCreatesTheFoldersAndTwoEmptyFiles)

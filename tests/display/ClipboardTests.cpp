@@ -1,4 +1,5 @@
 #include "core/HalcyraProcessor.h"
+#include "tests/support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,7 @@ class DisplayEnvironment final : public testing::Environment
 public:
     void SetUp() override
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-display-home-" + juce::String (getpid()), "", false);
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        temporaryHome = std::make_unique<testsupport::TemporaryHome> ("halcyra-display-home");
         XSetErrorHandler (logXError);
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
@@ -31,11 +30,11 @@ public:
     void TearDown() override
     {
         initialiser.reset();
-        home.deleteRecursively();
+        temporaryHome.reset();
     }
 
 private:
-    juce::File home;
+    std::unique_ptr<testsupport::TemporaryHome> temporaryHome;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };
 

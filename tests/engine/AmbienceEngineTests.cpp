@@ -1,6 +1,6 @@
 #include "engine/AmbienceEngine.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <cmath>
@@ -249,20 +249,40 @@ TEST (AmbienceEngine, ResetSilencesTheRoomButKeepsTheLoopGainGlide)
 
 // ------------------------------------------------- chunk against samples
 
-TEST (AmbienceEngine, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<AmbienceEngine> : StereoEngineTraits<AmbienceEngine>
 {
-    for (double fs : enginetest::sampleRates)
+    static std::unique_ptr<AmbienceEngine> make (double fs) { return std::make_unique<AmbienceEngine> (fs); }
+
+    static constexpr uint32_t wildSeed = 7206;
+    static void wildControl (int chunk, AmbienceEngine& e)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
+        const double values[] = {-1.0, 2.0, notANumber, 1e300, -1e300, infinity, -infinity, 1e-300, 5e-324, 0.5, 0.0, 1.0, 1.26, 1.3};
+        const double rampTimes[] = {100.0, 0.0, -1.0, notANumber, infinity, 1e-300, 5e-324, 1e300};
 
-        AmbienceEngine a (fs), b (fs);
-
-        // 1600 chunks cover every change and several modulator segments.
-        auto control = [] (int chunk, AmbienceEngine& engine)
-        { applyChanges (chunk * 16, engine); };
-
-        enginetest::expectChunkMatchesSamples (a, b, 1600, 7204, control);
+        if (chunk % 29 == 0)
+        {
+            const int k = chunk / 29;
+            const double v = values[(size_t)k % std::size (values)];
+            e.setLevel (v);
+            e.setSize (v, rampTimes[(size_t)k % std::size (rampTimes)]);
+            e.setDamping (k % 2 == 0 ? v : v * 20000.0);
+        }
     }
+    static void expectWildSample (double value, int chunk, int n, int c)
+    {
+        ASSERT_LT (std::fabs (value), 100.0) << "chunk " << chunk << " sample " << n << " channel " << c;
+    }
+
+    // 1600 chunks cover every change and several modulator segments.
+    static constexpr int chunks = 1600;
+    static constexpr uint32_t seed = 7204;
+    static void control (double, int, int chunk, AmbienceEngine& engine) { applyChanges (chunk * 16, engine); }
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (AmbienceEngine, ChunkForm, AmbienceEngine);
 }
 
 // ------------------------------------------------------------ reference
@@ -373,7 +393,7 @@ struct AmbienceModel
         }
 
         for (auto& diffuser : diffusers)
-            diffuser.delay.fs = fs;
+            diffuser.delay = RampModel (fs);
 
         for (int k = 0; k < 8; ++k)
         {
@@ -544,33 +564,8 @@ TEST (AmbienceEngine, RenderMatchesTheFormulasBitForBit)
 // Every setter receives arguments far outside its range, mixed with normal
 // ones, while noise runs through both forms: the output stays finite and
 // bounded (and, under AddressSanitizer, no read leaves a line).
-TEST (AmbienceEngine, WildArgumentsKeepTheOutputFinite)
+namespace enginetest
 {
-    const double values[] = {-1.0, 2.0, notANumber, 1e300, -1e300, infinity, -infinity, 1e-300, 5e-324, 0.5, 0.0, 1.0, 1.26, 1.3};
-    const double rampTimes[] = {100.0, 0.0, -1.0, notANumber, infinity, 1e-300, 5e-324, 1e300};
-
-    for (double fs : enginetest::sampleRates)
-    {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        const uint32_t seed = 7206;
-        enginetest::Noise noise (seed);
-        AmbienceEngine engine (fs);
-
-        enginetest::runBothFormsInPlace (
-            engine, (int)(3.0 * fs / 16.0), noise,
-            [&] (int chunk, AmbienceEngine& e)
-            {
-                if (chunk % 29 == 0)
-                {
-                    const int k = chunk / 29;
-                    const double v = values[(size_t)k % std::size (values)];
-                    e.setLevel (v);
-                    e.setSize (v, rampTimes[(size_t)k % std::size (rampTimes)]);
-                    e.setDamping (k % 2 == 0 ? v : v * 20000.0);
-                }
-            },
-            [] (double value, int chunk, int n, int c)
-            { ASSERT_LT (std::fabs (value), 100.0) << "chunk " << chunk << " sample " << n << " channel " << c; });
-    }
+INSTANTIATE_TYPED_TEST_SUITE_P (AmbienceEngine, WildArguments, AmbienceEngine);
 }
+

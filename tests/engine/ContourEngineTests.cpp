@@ -1,6 +1,6 @@
 #include "engine/ContourEngine.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <cmath>
@@ -284,72 +284,62 @@ TEST (ContourEngine, AfterResetAStepGivesWhatANewEngineGives)
 
 // ------------------------------------------------------- chunk vs sample
 
-TEST (ContourEngine, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<ContourEngine> : StereoEngineTraits<ContourEngine>
 {
-    for (const double fs : enginetest::sampleRates)
+    static std::unique_ptr<ContourEngine> make (double fs) { return std::make_unique<ContourEngine> (fs); }
+
+    static std::vector<double> splitInput (int length) { return testSignal (length, 4105); }
+    static void splitControl (int r, ContourEngine& e)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        ContourEngine a (fs);
-        ContourEngine b (fs);
-
-        // New targets while the gains still glide, and one that lands inside a chunk.
-        auto control = [] (int chunk, ContourEngine& e)
+        if (r == 0)
         {
-            if (chunk == 0)
-            {
-                e.setLowGain (3.98);
-                e.setHighGain (0.1);
-            }
-            else if (chunk == 120)
-            {
-                e.setLowGain (0.5);
-            }
-            else if (chunk == 500)
-            {
-                e.setHighGain (2.0);
-            }
-        };
-
-        enginetest::expectChunkMatchesSamples (a, b, 1200, 4104, control);
+            e.setLowGain (0.2);
+            e.setHighGain (3.0);
+        }
+        else if (r == 40)
+        {
+            e.setLowGain (2.5);
+        }
+        else if (r == 100)
+        {
+            e.setHighGain (1.0);
+        }
     }
+
+    // New targets while the gains still glide, and one that lands inside a chunk.
+    static constexpr int chunks = 1200;
+    static constexpr uint32_t seed = 4104;
+    static void control (double, int, int chunk, ContourEngine& e)
+    {
+        if (chunk == 0)
+        {
+            e.setLowGain (3.98);
+            e.setHighGain (0.1);
+        }
+        else if (chunk == 120)
+        {
+            e.setLowGain (0.5);
+        }
+        else if (chunk == 500)
+        {
+            e.setHighGain (2.0);
+        }
+    }
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (ContourEngine, ChunkForm, ContourEngine);
 }
 
 // A block splits into chunks and single samples in any way without changing
 // the output: each pattern (16 a chunk, any other size that many single
 // samples) covers 37 samples and repeats, with gain changes
 // at pattern boundaries.
-TEST (ContourEngine, OutputDoesNotDependOnHowTheBlockSplits)
+namespace enginetest
 {
-    const std::vector<std::vector<int>> patterns = {
-        {37},
-        {16, 16, 5},
-        {1, 16, 2, 16, 2},
-        {5, 16, 16},
-    };
-    const int repeats = 200;
-    const int length = 37 * repeats;
-    const std::vector<double> x = testSignal (length, 4105);
-
-    enginetest::expectOutputIndependentOfSplit (
-        patterns, repeats, x, []
-        { return ContourEngine (44100.0); },
-        [] (int r, ContourEngine& e)
-        {
-            if (r == 0)
-            {
-                e.setLowGain (0.2);
-                e.setHighGain (3.0);
-            }
-            else if (r == 40)
-            {
-                e.setLowGain (2.5);
-            }
-            else if (r == 100)
-            {
-                e.setHighGain (1.0);
-            }
-        });
+INSTANTIATE_TYPED_TEST_SUITE_P (ContourEngine, BlockSplit, ContourEngine);
 }
 
 // ------------------------------------------------------------ reference

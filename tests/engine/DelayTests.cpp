@@ -2,7 +2,7 @@
 #include "engine/FractionalDelay.h"
 #include "engine/ModulatedDelay.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <cmath>
@@ -214,45 +214,49 @@ TEST (DelayLine, ClearSilencesTheLineAndLandsTheDelay)
     }
 }
 
-TEST (FractionalDelay, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<FractionalDelay>
 {
-    for (double fs : enginetest::sampleRates)
+    static std::unique_ptr<FractionalDelay> make (double fs) { return std::make_unique<FractionalDelay> (fs, 300.0); }
+
+    // Glides that end mid-chunk, a jump, and a glide interrupted mid-way.
+    static constexpr int chunks = 800;
+    static constexpr uint32_t seed = 4242;
+    static void control (double fs, int, int chunk, FractionalDelay& line)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        FractionalDelay a (fs, 300.0);
-        FractionalDelay b (fs, 300.0);
-
-        // Glides that end mid-chunk, a jump, and a glide interrupted mid-way.
-        auto control = [fs] (int chunk, FractionalDelay& line)
-        {
-            if (chunk == 0)
-                line.delay.setTarget (0.01 * fs + 0.25, 7.3);
-            else if (chunk == 40)
-                line.delay.setTarget (3.7, 2.9);
-            else if (chunk == 55)
-                line.delay.setTarget (0.25 * fs, 0.0);
-            else if (chunk == 60)
-                line.delay.setTarget (0.1 * fs, 100.0);
-            else if (chunk == 100)
-                line.delay.setTarget (0.2 * fs + 0.5, 100.0);
-        };
-
-        // Mono: channel 1 stays silent.
-        auto sampleStep = [] (FractionalDelay& line, const double in[2], double out[2])
-        {
-            out[0] = line.processSample (in[0]);
-            out[1] = 0.0;
-        };
-        auto chunkStep = [] (FractionalDelay& line, const double in[2][16], double out[2][16])
-        {
-            line.processChunk (in[0], out[0]);
-            for (int n = 0; n < 16; ++n)
-                out[1][n] = 0.0;
-        };
-
-        enginetest::expectChunkMatchesSamples (a, b, 800, 4242, control, sampleStep, chunkStep);
+        if (chunk == 0)
+            line.delay.setTarget (0.01 * fs + 0.25, 7.3);
+        else if (chunk == 40)
+            line.delay.setTarget (3.7, 2.9);
+        else if (chunk == 55)
+            line.delay.setTarget (0.25 * fs, 0.0);
+        else if (chunk == 60)
+            line.delay.setTarget (0.1 * fs, 100.0);
+        else if (chunk == 100)
+            line.delay.setTarget (0.2 * fs + 0.5, 100.0);
     }
+
+    // Mono: channel 1 stays silent.
+    static void sampleStep (FractionalDelay& line, const double in[2], double out[2])
+    {
+        out[0] = line.processSample (in[0]);
+        out[1] = 0.0;
+    }
+    static void chunkStep (FractionalDelay& line, const double in[2][16], double out[2][16])
+    {
+        line.processChunk (in[0], out[0]);
+        for (int n = 0; n < 16; ++n)
+            out[1][n] = 0.0;
+    }
+
+    static constexpr int variants = 1;
+    static const char* variantName (int) { return ""; }
+    static void moreChunkChecks (double) {}
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (FractionalDelay, ChunkForm, FractionalDelay);
 }
 
 // ------------------------------------------------------------ AllpassDiffuser
@@ -404,35 +408,35 @@ TEST (ModulatedDelay, ResetMatchesANewDelayWithTheSameSettings)
     enginetest::expectSameOutputOnNoise (used, fresh, 3000, noise);
 }
 
-TEST (ModulatedDelay, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<ModulatedDelay> : StereoEngineTraits<ModulatedDelay>
 {
-    for (double fs : enginetest::sampleRates)
+    static std::unique_ptr<ModulatedDelay> make (double fs) { return std::make_unique<ModulatedDelay> (fs, 50.0, 0.05); }
+
+    // Rate, depth and spread glide, over lengths that end mid-chunk.
+    static constexpr int chunks = 1200;
+    static constexpr uint32_t seed = 1999;
+    static void control (double, int, int chunk, ModulatedDelay& d)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        ModulatedDelay a (fs, 50.0, 0.05);
-        ModulatedDelay b (fs, 50.0, 0.05);
-
-        // Rate, depth and spread glide, over lengths that end mid-chunk.
-        auto control = [] (int chunk, ModulatedDelay& d)
+        if (chunk == 0)
         {
-            if (chunk == 0)
-            {
-                d.setRate (4.0, 0.0);
-                d.setDepthRatio (0.02, 13.7);
-                d.lfo.setChannelPhase (1, 120.0, 9.1);
-            }
-            else if (chunk == 50)
-            {
-                d.setRate (0.3, 21.3);
-            }
-            else if (chunk == 90)
-            {
-                d.setDepthRatio (0.005, 100.0);
-                d.lfo.setChannelPhase (1, -30.0, 100.0);
-            }
-        };
-
-        enginetest::expectChunkMatchesSamples (a, b, 1200, 1999, control);
+            d.setRate (4.0, 0.0);
+            d.setDepthRatio (0.02, 13.7);
+            d.lfo.setChannelPhase (1, 120.0, 9.1);
+        }
+        else if (chunk == 50)
+        {
+            d.setRate (0.3, 21.3);
+        }
+        else if (chunk == 90)
+        {
+            d.setDepthRatio (0.005, 100.0);
+            d.lfo.setChannelPhase (1, -30.0, 100.0);
+        }
     }
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (ModulatedDelay, ChunkForm, ModulatedDelay);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Noise.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,22 +21,7 @@ inline uint64_t bitsOf (double x)
     return bits;
 }
 
-// Seeded white noise from -1 to 1; prints its seed so a failure can be replayed.
-class Noise
-{
-public:
-    explicit Noise (uint32_t seed)
-        : engine (seed)
-    {
-        std::cout << "[ noise    ] seed " << seed << '\n';
-    }
-
-    double next() { return distribution (engine); }
-
-private:
-    std::mt19937 engine;
-    std::uniform_real_distribution<double> distribution{-1.0, 1.0};
-};
+using testsupport::Noise;
 
 // Drives two identical components over the same seeded stereo noise: `a` one
 // sample at a time, `b` one 16-sample chunk at a time, calling

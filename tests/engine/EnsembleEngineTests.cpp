@@ -1,6 +1,6 @@
 #include "engine/EnsembleEngine.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <algorithm>
@@ -307,32 +307,37 @@ TEST (EnsembleEngine, ResetClearsEveryLineAndLandsEveryGlide)
     }
 }
 
-TEST (EnsembleEngine, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<EnsembleEngine> : StereoEngineTraits<EnsembleEngine>
 {
-    for (double fs : enginetest::sampleRates)
+    static std::unique_ptr<EnsembleEngine> make (double fs) { return std::make_unique<EnsembleEngine> (fs); }
+
+    // New targets every few chunks, so the gain, depth and phase ramps move.
+    static constexpr int chunks = 500;
+    static constexpr uint32_t seed = 31;
+    static void control (double, int, int chunk, EnsembleEngine& e)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-        EnsembleEngine bySample (fs), byChunk (fs);
+        if (chunk == 0)
+            apply (e, {0.5, 0.866, 25.0, 90.0});
+        else if (chunk == 150)
+            apply (e, {1.0, 0.0, 40.0, 20.0});
+        else if (chunk == 260)
+            apply (e, {0.2, 0.98, 15.0, 170.0});
+    }
 
-        // New targets every few chunks, so the gain, depth and phase ramps move.
-        auto control = [] (int chunk, EnsembleEngine& e)
-        {
-            if (chunk == 0)
-                apply (e, {0.5, 0.866, 25.0, 90.0});
-            else if (chunk == 150)
-                apply (e, {1.0, 0.0, 40.0, 20.0});
-            else if (chunk == 260)
-                apply (e, {0.2, 0.98, 15.0, 170.0});
-        };
-
-        enginetest::expectChunkMatchesSamples (bySample, byChunk, 500, 31, control);
-
-        // Blocks of 37 samples, each 32 + 5, against single samples while the glides move.
+    // Blocks of 37 samples, each 32 + 5, against single samples while the glides move.
+    static void moreChunkChecks (double fs)
+    {
         EnsembleEngine split (fs), single (fs);
         const Settings s{0.7, 0.7, 35.0, 60.0};
         const Frames in = noiseFrames (37 * 40, 32, false);
         expectBitIdentical (render (split, in, &s, nullptr, -1, 37), render (single, in, &s, nullptr, -1, sampleBySample));
     }
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (EnsembleEngine, ChunkForm, EnsembleEngine);
 }
 
 TEST (EnsembleEngine, RenderMatchesTheFormulasBitForBit)

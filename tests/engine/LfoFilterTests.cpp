@@ -3,7 +3,7 @@
 #include "engine/RandomModulator.h"
 #include "engine/RandomSource.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,37 +124,40 @@ TEST (QuadratureLfo, ResetReturnsToPhaseZeroKeepingTheReachedOffsets)
     }
 }
 
-TEST (QuadratureLfo, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<QuadratureLfo>
 {
-    for (double fs : enginetest::sampleRates)
+    static std::unique_ptr<QuadratureLfo> make (double fs) { return std::make_unique<QuadratureLfo> (fs); }
+
+    static constexpr int chunks = 1000;
+    static constexpr uint32_t seed = 777;
+    static void control (double, int, int chunk, QuadratureLfo& lfo)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        QuadratureLfo a (fs);
-        QuadratureLfo b (fs);
-
-        auto control = [] (int chunk, QuadratureLfo& lfo)
+        if (chunk == 0)
         {
-            if (chunk == 0)
-            {
-                lfo.increment.setTarget (3.0 * lfo.radiansPerHz, 11.3);
-                lfo.setChannelPhase (0, 20.0, 5.7);
-                lfo.setChannelPhase (1, 200.0, 17.1);
-            }
-            else if (chunk == 77)
-            {
-                lfo.increment.setTarget (0.9 * lfo.radiansPerHz, 100.0);
-                lfo.setChannelPhase (1, -45.0, 0.0);
-            }
-        };
-
-        enginetest::expectChunkMatchesSamples (
-            a, b, 1000, 777, control,
-            [] (QuadratureLfo& lfo, const double*, double out[2])
-            { lfo.processSample (out); },
-            [] (QuadratureLfo& lfo, const double (*)[16], double out[2][16])
-            { lfo.processChunk (out); });
+            lfo.increment.setTarget (3.0 * lfo.radiansPerHz, 11.3);
+            lfo.setChannelPhase (0, 20.0, 5.7);
+            lfo.setChannelPhase (1, 200.0, 17.1);
+        }
+        else if (chunk == 77)
+        {
+            lfo.increment.setTarget (0.9 * lfo.radiansPerHz, 100.0);
+            lfo.setChannelPhase (1, -45.0, 0.0);
+        }
     }
+
+    // A generator: the input is not used.
+    static void sampleStep (QuadratureLfo& lfo, const double*, double out[2]) { lfo.processSample (out); }
+    static void chunkStep (QuadratureLfo& lfo, const double (*)[16], double out[2][16]) { lfo.processChunk (out); }
+
+    static constexpr int variants = 1;
+    static const char* variantName (int) { return ""; }
+    static void moreChunkChecks (double) {}
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (QuadratureLfo, ChunkForm, QuadratureLfo);
 }
 
 // --------------------------------------------------------------- RampedBiquad
@@ -283,53 +286,57 @@ TEST (RampedBiquad, FirstOrderPathLeavesTheSecondOrderRampsAlone)
     EXPECT_EQ (filter.b0.current, filter.b0.target);
 }
 
-TEST (RampedBiquad, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<RampedBiquad>
 {
-    for (double fs : enginetest::sampleRates)
+    static std::unique_ptr<RampedBiquad> make (double fs) { return std::make_unique<RampedBiquad> (fs); }
+
+    // Both paths: variant 1 is the first-order one.
+    static constexpr int variants = 2;
+    static const char* variantName (int variant) { return variant == 1 ? " first order" : " second order"; }
+
+    static constexpr int chunks = 900;
+    static constexpr uint32_t seed = 2718;
+    static void control (double fs, int variant, int chunk, RampedBiquad& filter)
     {
-        for (bool firstOrder : {false, true})
+        const bool firstOrder = variant == 1;
+        auto design = [&] (double hz)
+        { return firstOrder ? onePoleLowpass (fs, hz) : butterworthLowpass (fs, hz); };
+
+        if (chunk == 0)
         {
-            SCOPED_TRACE (testing::Message() << "fs " << fs << (firstOrder ? " first order" : " second order"));
-
-            RampedBiquad a (fs);
-            RampedBiquad b (fs);
-
-            auto control = [fs, firstOrder] (int chunk, RampedBiquad& filter)
-            {
-                auto design = [&] (double hz)
-                { return firstOrder ? onePoleLowpass (fs, hz) : butterworthLowpass (fs, hz); };
-
-                if (chunk == 0)
-                {
-                    filter.firstOrder = firstOrder;
-                    setCoefficients (filter, design (800.0), 3.3);
-                }
-                else if (chunk == 30)
-                {
-                    setCoefficients (filter, design (12000.0), 100.0);
-                }
-                else if (chunk == 200)
-                {
-                    setCoefficients (filter, design (60.0), 0.0);
-                }
-            };
-
-            // Mono: channel 1 stays silent.
-            auto sampleStep = [] (RampedBiquad& filter, const double in[2], double out[2])
-            {
-                out[0] = filter.processSample (in[0]);
-                out[1] = 0.0;
-            };
-            auto chunkStep = [] (RampedBiquad& filter, const double in[2][16], double out[2][16])
-            {
-                filter.processChunk (in[0], out[0]);
-                for (int n = 0; n < 16; ++n)
-                    out[1][n] = 0.0;
-            };
-
-            enginetest::expectChunkMatchesSamples (a, b, 900, 2718, control, sampleStep, chunkStep);
+            filter.firstOrder = firstOrder;
+            setCoefficients (filter, design (800.0), 3.3);
+        }
+        else if (chunk == 30)
+        {
+            setCoefficients (filter, design (12000.0), 100.0);
+        }
+        else if (chunk == 200)
+        {
+            setCoefficients (filter, design (60.0), 0.0);
         }
     }
+
+    // Mono: channel 1 stays silent.
+    static void sampleStep (RampedBiquad& filter, const double in[2], double out[2])
+    {
+        out[0] = filter.processSample (in[0]);
+        out[1] = 0.0;
+    }
+    static void chunkStep (RampedBiquad& filter, const double in[2][16], double out[2][16])
+    {
+        filter.processChunk (in[0], out[0]);
+        for (int n = 0; n < 16; ++n)
+            out[1][n] = 0.0;
+    }
+
+    static void moreChunkChecks (double) {}
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (RampedBiquad, ChunkForm, RampedBiquad);
 }
 
 TEST (RampedBiquad8, EachChannelMatchesOneFilterWithTheSameRamps)

@@ -31,19 +31,21 @@ TEST (LinearRamp, ReachesTargetAfterRampLengthWithoutPassingItAndHolds)
             LinearRamp ramp (fs, row.start);
             ramp.setTarget (row.target, 100.0);
 
+            // Output n is the value after n advances.
             const double low = std::min (row.start, row.target);
             const double high = std::max (row.start, row.target);
-            double previous = ramp.current;
+            double value = ramp.next();
+            double previous = value;
             int advances = 0;
 
-            while (ramp.current != ramp.target && advances < rampLength + 10)
+            while (value != row.target && advances < rampLength + 10)
             {
-                ramp.next();
+                value = ramp.next();
                 ++advances;
-                ASSERT_GE (ramp.current, low);
-                ASSERT_LE (ramp.current, high);
-                ASSERT_TRUE (row.target > row.start ? ramp.current > previous : ramp.current < previous);
-                previous = ramp.current;
+                ASSERT_GE (value, low);
+                ASSERT_LE (value, high);
+                ASSERT_TRUE (row.target > row.start ? value > previous : value < previous);
+                previous = value;
             }
 
             EXPECT_TRUE (advances == rampLength || advances == rampLength + 1) << advances << " advances";
@@ -63,7 +65,8 @@ TEST (LinearRamp, RampTimeOfZeroOrLessJumpsAtOnce)
         LinearRamp ramp (48000.0, 0.2);
         ramp.setTarget (0.9, rampMs);
 
-        EXPECT_EQ (ramp.current, 0.9);
+        // The very next sample already hears the target.
+        EXPECT_EQ (ramp.next(), 0.9);
         EXPECT_EQ (ramp.next(), 0.9);
         EXPECT_EQ (ramp.next(), 0.9);
     }
@@ -107,6 +110,7 @@ TEST (LinearRamp, Fill16GivesTheValuesOfSixteenNexts)
 
     LinearRamp bySample (44100.0, 0.0);
     LinearRamp byChunk (44100.0, 0.0);
+    double lastTarget = 0.0;
 
     for (int chunk = 0; chunk < 4000; ++chunk)
     {
@@ -114,7 +118,8 @@ TEST (LinearRamp, Fill16GivesTheValuesOfSixteenNexts)
         // and some jumps and repeats of the present target.
         if (chunk % 7 == 0)
         {
-            const double value = chunk % 49 == 0 ? bySample.target : noise.next() * 10.0;
+            const double value = chunk % 49 == 0 ? lastTarget : noise.next() * 10.0;
+            lastTarget = value;
             const double rampMs = chunk % 21 == 0 ? 0.0 : std::fabs (noise.next()) * 3.0;
             bySample.setTarget (value, rampMs);
             byChunk.setTarget (value, rampMs);
@@ -126,7 +131,8 @@ TEST (LinearRamp, Fill16GivesTheValuesOfSixteenNexts)
         for (int n = 0; n < 16; ++n)
             ASSERT_EQ (bitsOf (values[n]), bitsOf (bySample.next())) << "chunk " << chunk << " sample " << n;
 
-        ASSERT_EQ (bitsOf (byChunk.current), bitsOf (bySample.current));
+        // Both left in the same state: the next value agrees too.
+        ASSERT_EQ (bitsOf (byChunk.next()), bitsOf (bySample.next())) << "after chunk " << chunk;
     }
 }
 
@@ -157,9 +163,9 @@ TEST (LinearSmoother, ArrivesExactlyAfterTenMilliseconds)
 
             LinearSmoother smoother;
             smoother.reset (row.fs);
+            const float start = smoother.getNextValue();
             smoother.setTargetValue (target);
 
-            const float start = smoother.current;
             for (int i = 1; i < row.steps; ++i)
             {
                 const float value = smoother.getNextValue();
@@ -206,7 +212,7 @@ TEST (LinearSmoother, BelowOneHundredHertzEveryTargetIsTakenAtOnce)
         for (float target : {0.7f, 0.2f, 1.0f})
         {
             smoother.setTargetValue (target);
-            EXPECT_EQ (smoother.current, target);
+            EXPECT_EQ (smoother.getNextValue(), target);
             EXPECT_EQ (smoother.getNextValue(), target);
         }
     }
@@ -222,7 +228,12 @@ TEST (LinearSmoother, ResetStandsOnTheTarget)
     smoother.reset (48000.0);
 
     EXPECT_EQ (smoother.getNextValue(), 0.8f);
-    EXPECT_EQ (smoother.steps, 480);
+
+    // The next glide is 10 ms at the new rate: 480 samples.
+    smoother.setTargetValue (0.2f);
+    for (int i = 1; i < 480; ++i)
+        ASSERT_NE (smoother.getNextValue(), 0.2f) << "sample " << i;
+    EXPECT_EQ (smoother.getNextValue(), 0.2f);
 }
 
 // ------------------------------------------------------------------ FadeRamp
@@ -258,7 +269,7 @@ TEST (FadeRamp, FadeInScales441SamplesThenLeavesSignalAlone)
 {
     FadeRamp ramp = FadeRamp::fadeInRamp();
     ramp.restart();
-    ASSERT_EQ (ramp.gain, 0.0f);
+    ASSERT_TRUE (ramp.isRunning());
 
     const float input = 0.75f;
     const auto run = runFade (ramp, input, 1000);
@@ -284,7 +295,7 @@ TEST (FadeRamp, FadeOutScales441SamplesThenMutes)
 {
     FadeRamp ramp = FadeRamp::fadeOutRamp();
     ramp.restart();
-    ASSERT_EQ (ramp.gain, 1.0f);
+    ASSERT_TRUE (ramp.isRunning());
 
     const float input = 0.75f;
     const auto run = runFade (ramp, input, 1000);

@@ -10,44 +10,55 @@
 // engine class cannot hide in its own reference.
 namespace refmodel
 {
-// A linear ramp: a sample uses the value before the advance, which lands
-// on the target and stays.
-struct RampModel
+// A linear glide, written from its definition rather than from the engine's
+// class: a new target over t ms moves by (target - from) / (t x 0.001 x rate)
+// per sample; each sample hears the value it started with; a move past the
+// target lands on it (fmin rising, fmax otherwise), and a value that is not
+// a number is never on its target; a time of 0 or less jumps at once.
+class RampModel
 {
+public:
     RampModel() = default;
 
     explicit RampModel (double rate, double value = 0.0)
-        : fs (rate), current (value), target (value) {}
-
-    double fs = 0.0;
-    double current = 0.0, target = 0.0, step = 0.0;
+        : sampleRate (rate), heard (value), goal (value) {}
 
     void setTarget (double value, double ms)
     {
-        target = value;
-        if (ms > 0.0)
-            step = (value - current) / (ms * 0.001 * fs);
-        else
-            current = value;
+        goal = value;
+
+        if (ms <= 0.0)
+        {
+            heard = value;
+            return;
+        }
+
+        perSample = (value - heard) / (ms * 0.001 * sampleRate);
     }
 
-    // Lands the ramp on its target, as a reset does.
+    // Stands on the target with no glide left, as a reset does.
     void snap()
     {
-        current = target;
-        step = 0.0;
+        heard = goal;
+        perSample = 0.0;
     }
 
     double next()
     {
-        const double value = current;
-        if (current != target)
+        const double thisSample = heard;
+
+        if (!(heard == goal))
         {
-            const double c = current + step;
-            current = step > 0.0 ? std::fmin (c, target) : std::fmax (c, target);
+            const double moved = heard + perSample;
+            heard = perSample > 0.0 ? std::fmin (moved, goal) : std::fmax (moved, goal);
         }
-        return value;
+
+        return thisSample;
     }
+
+private:
+    double sampleRate = 0.0;
+    double heard = 0.0, goal = 0.0, perSample = 0.0;
 };
 
 // A delay read on the whole history of the signal, with no buffer to wrap:

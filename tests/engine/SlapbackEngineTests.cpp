@@ -1,6 +1,6 @@
 #include "engine/SlapbackEngine.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <cmath>
@@ -253,54 +253,75 @@ TEST (SlapbackEngine, ResetSilencesTheLinesAndLandsLevelAndDelay)
 
 // ------------------------------------------------- chunk against samples
 
-TEST (SlapbackEngine, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<SlapbackEngine> : StereoEngineTraits<SlapbackEngine>
 {
-    for (double fs : enginetest::sampleRates)
+    static std::unique_ptr<SlapbackEngine> make (double fs) { return std::make_unique<SlapbackEngine> (fs); }
+
+    static constexpr uint32_t wildSeed = 7105;
+    static void wildControl (int chunk, SlapbackEngine& e)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
+        const double values[] = {-1.0, 2.0, notANumber, 1e300, -1e300, infinity, -infinity, 1e-300, 0.5, 0.0, 1.0};
+        const int modes[] = {-1, 3, 1000000, -1000000, 0, 1, 2};
 
-        SlapbackEngine a (fs), b (fs);
-
-        // The ramps move for the first 300 chunks and stand still after,
-        // with mode changes in both phases.
-        auto control = [] (int chunk, SlapbackEngine& engine)
+        if (chunk % 37 == 0)
         {
-            switch (chunk)
-            {
-                case 0:
-                    engine.setDelayTime (30.0);
-                    engine.setSpreadMode (2);
-                    engine.setLevel (0.7);
-                    break;
-                case 7:
-                    engine.setSpreadMode (0);
-                    break;
-                case 19:
-                    engine.setDelayTime (45.7);
-                    break;
-                case 40:
-                    engine.setSpreadMode (1);
-                    engine.setLevel (0.2);
-                    break;
-                case 500:
-                    engine.setSpreadMode (0);
-                    break;
-                case 620:
-                    engine.setSpreadMode (2);
-                    break;
-                case 700:
-                    engine.reset();
-                    break;
-                case 760:
-                    engine.setDelayTime (300.0);
-                    break;
-                default:
-                    break;
-            }
-        };
-
-        enginetest::expectChunkMatchesSamples (a, b, 1100, 7103, control);
+            const int k = chunk / 37;
+            const double v = values[(size_t)k % std::size (values)];
+            e.setLevel (v);
+            e.setDelayTime (k % 3 == 0 ? v : 30.0 + 270.0 * v);
+            e.setSpreadMode (modes[(size_t)k % std::size (modes)]);
+        }
     }
+    static void expectWildSample (double value, int chunk, int n, int c)
+    {
+        ASSERT_TRUE (std::isfinite (value)) << "chunk " << chunk << " sample " << n << " channel " << c;
+    }
+
+    // The ramps move for the first 300 chunks and stand still after,
+    // with mode changes in both phases.
+    static constexpr int chunks = 1100;
+    static constexpr uint32_t seed = 7103;
+    static void control (double, int, int chunk, SlapbackEngine& engine)
+    {
+        switch (chunk)
+        {
+            case 0:
+                engine.setDelayTime (30.0);
+                engine.setSpreadMode (2);
+                engine.setLevel (0.7);
+                break;
+            case 7:
+                engine.setSpreadMode (0);
+                break;
+            case 19:
+                engine.setDelayTime (45.7);
+                break;
+            case 40:
+                engine.setSpreadMode (1);
+                engine.setLevel (0.2);
+                break;
+            case 500:
+                engine.setSpreadMode (0);
+                break;
+            case 620:
+                engine.setSpreadMode (2);
+                break;
+            case 700:
+                engine.reset();
+                break;
+            case 760:
+                engine.setDelayTime (300.0);
+                break;
+            default:
+                break;
+        }
+    }
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (SlapbackEngine, ChunkForm, SlapbackEngine);
 }
 
 // ------------------------------------------------------------ reference
@@ -424,33 +445,8 @@ TEST (SlapbackEngine, RenderMatchesTheFormulasBitForBit)
 // Every setter receives arguments far outside its range, mixed with normal
 // ones, while noise runs through both forms: the output stays finite (and,
 // under AddressSanitizer, no read leaves a line).
-TEST (SlapbackEngine, WildArgumentsKeepTheOutputFinite)
+namespace enginetest
 {
-    const double values[] = {-1.0, 2.0, notANumber, 1e300, -1e300, infinity, -infinity, 1e-300, 0.5, 0.0, 1.0};
-    const int modes[] = {-1, 3, 1000000, -1000000, 0, 1, 2};
-
-    for (double fs : enginetest::sampleRates)
-    {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        const uint32_t seed = 7105;
-        enginetest::Noise noise (seed);
-        SlapbackEngine engine (fs);
-
-        enginetest::runBothFormsInPlace (
-            engine, (int)(3.0 * fs / 16.0), noise,
-            [&] (int chunk, SlapbackEngine& e)
-            {
-                if (chunk % 37 == 0)
-                {
-                    const int k = chunk / 37;
-                    const double v = values[(size_t)k % std::size (values)];
-                    e.setLevel (v);
-                    e.setDelayTime (k % 3 == 0 ? v : 30.0 + 270.0 * v);
-                    e.setSpreadMode (modes[(size_t)k % std::size (modes)]);
-                }
-            },
-            [] (double value, int chunk, int n, int c)
-            { ASSERT_TRUE (std::isfinite (value)) << "chunk " << chunk << " sample " << n << " channel " << c; });
-    }
+INSTANTIATE_TYPED_TEST_SUITE_P (SlapbackEngine, WildArguments, SlapbackEngine);
 }
+

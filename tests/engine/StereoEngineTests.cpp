@@ -1,6 +1,6 @@
 #include "engine/StereoEngine.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <cmath>
@@ -323,80 +323,73 @@ TEST (StereoEngine, ResetLandsTheRampsAndClearsTheFilter)
 
 // ------------------------------------------------------- chunk vs sample
 
-TEST (StereoEngine, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<StereoEngine> : StereoEngineTraits<StereoEngine>
 {
-    for (const double fs : enginetest::sampleRates)
+    static std::unique_ptr<StereoEngine> make (double fs) { return std::make_unique<StereoEngine> (fs); }
+
+    static std::vector<double> splitInput (int length)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        StereoEngine a (fs);
-        StereoEngine b (fs);
-
-        // New targets while the ramps still glide, a jump, and landings inside chunks.
-        auto control = [] (int chunk, StereoEngine& e)
-        {
-            if (chunk == 0)
-            {
-                e.setSideGain (2.5);
-                e.setMonoBass (120.0, 100.0);
-            }
-            else if (chunk == 50)
-            {
-                e.setMonoBass (400.0, 100.0);
-            }
-            else if (chunk == 100)
-            {
-                e.setSideGain (0.3);
-            }
-            else if (chunk == 700)
-            {
-                e.setMonoBass (60.0, 0.0);
-            }
-        };
-
-        enginetest::expectChunkMatchesSamples (a, b, 1200, 5104, control);
+        enginetest::Noise noise (5105);
+        std::vector<double> x (static_cast<size_t> (2 * length));
+        for (double& v : x)
+            v = noise.next();
+        return x;
     }
+    static void splitControl (int r, StereoEngine& e)
+    {
+        if (r == 0)
+        {
+            e.setSideGain (3.0);
+            e.setMonoBass (200.0, 100.0);
+        }
+        else if (r == 40)
+        {
+            e.setMonoBass (40.0, 100.0);
+        }
+        else if (r == 100)
+        {
+            e.setSideGain (0.7);
+        }
+    }
+
+    // New targets while the ramps still glide, a jump, and landings inside chunks.
+    static constexpr int chunks = 1200;
+    static constexpr uint32_t seed = 5104;
+    static void control (double, int, int chunk, StereoEngine& e)
+    {
+        if (chunk == 0)
+        {
+            e.setSideGain (2.5);
+            e.setMonoBass (120.0, 100.0);
+        }
+        else if (chunk == 50)
+        {
+            e.setMonoBass (400.0, 100.0);
+        }
+        else if (chunk == 100)
+        {
+            e.setSideGain (0.3);
+        }
+        else if (chunk == 700)
+        {
+            e.setMonoBass (60.0, 0.0);
+        }
+    }
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (StereoEngine, ChunkForm, StereoEngine);
 }
 
 // A block splits into chunks and single samples in any way without changing
 // the output: each pattern (16 a chunk, any other size that many single
 // samples) covers 37 samples and repeats, with control
 // changes at pattern boundaries.
-TEST (StereoEngine, OutputDoesNotDependOnHowTheBlockSplits)
+namespace enginetest
 {
-    const std::vector<std::vector<int>> patterns = {
-        {37},
-        {16, 16, 5},
-        {1, 16, 2, 16, 2},
-        {5, 16, 16},
-    };
-    const int repeats = 200;
-    const int length = 37 * repeats;
-
-    enginetest::Noise noise (5105);
-    std::vector<double> x (static_cast<size_t> (2 * length));
-    for (double& v : x)
-        v = noise.next();
-
-    enginetest::expectOutputIndependentOfSplit (
-        patterns, repeats, x, []
-        { return StereoEngine (44100.0); },
-        [] (int r, StereoEngine& e)
-        {
-            if (r == 0)
-            {
-                e.setSideGain (3.0);
-                e.setMonoBass (200.0, 100.0);
-            }
-            else if (r == 40)
-            {
-                e.setMonoBass (40.0, 100.0);
-            }
-            else if (r == 100)
-            {
-                e.setSideGain (0.7);
-            }
-        });
+INSTANTIATE_TYPED_TEST_SUITE_P (StereoEngine, BlockSplit, StereoEngine);
 }
 
 // ------------------------------------------------------------ reference

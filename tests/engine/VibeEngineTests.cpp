@@ -1,6 +1,6 @@
 #include "engine/VibeEngine.h"
 
-#include "EngineTestSupport.h"
+#include "EngineForms.h"
 #include "ReferenceModels.h"
 
 #include <algorithm>
@@ -330,42 +330,47 @@ TEST (VibeEngine, ResetClearsTheLineAndLandsEveryGlide)
     }
 }
 
-TEST (VibeEngine, ChunkFormMatchesSampleForm)
+template <>
+struct enginetest::EngineTraits<VibeEngine> : StereoEngineTraits<VibeEngine>
 {
-    for (double fs : enginetest::sampleRates)
+    static std::unique_ptr<VibeEngine> make (double fs) { return std::make_unique<VibeEngine> (fs); }
+
+    // New targets every few chunks, so depth, rate and phase ramps move.
+    static constexpr int chunks = 500;
+    static constexpr uint32_t seed = 23;
+    static void control (double, int, int chunk, VibeEngine& e)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-        VibeEngine bySample (fs), byChunk (fs);
-
-        // New targets every few chunks, so depth, rate and phase ramps move.
-        auto control = [] (int chunk, VibeEngine& e)
+        if (chunk == 0)
         {
-            if (chunk == 0)
-            {
-                e.setDepthRatio (ratioOfCents (30.0));
-                e.setRate (4.0);
-                e.setSpread (90.0);
-            }
-            else if (chunk == 150)
-            {
-                e.setRate (9.5);
-                e.setSpread (30.0);
-            }
-            else if (chunk == 260)
-            {
-                e.setDepthRatio (ratioOfCents (8.0));
-                e.setRate (0.3);
-            }
-        };
+            e.setDepthRatio (ratioOfCents (30.0));
+            e.setRate (4.0);
+            e.setSpread (90.0);
+        }
+        else if (chunk == 150)
+        {
+            e.setRate (9.5);
+            e.setSpread (30.0);
+        }
+        else if (chunk == 260)
+        {
+            e.setDepthRatio (ratioOfCents (8.0));
+            e.setRate (0.3);
+        }
+    }
 
-        enginetest::expectChunkMatchesSamples (bySample, byChunk, 500, 23, control);
-
-        // Blocks of 37 samples, each 32 + 5, against single samples while the glides move.
+    // Blocks of 37 samples, each 32 + 5, against single samples while the glides move.
+    static void moreChunkChecks (double fs)
+    {
         VibeEngine split (fs), single (fs);
         const Frames in = noiseFrames (37 * 40, 24);
         const Settings s{ratioOfCents (45.0), 7.0, 150.0};
         expectBitIdentical (render (split, in, s, s, -1, 37), render (single, in, s, s, -1, sampleBySample));
     }
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (VibeEngine, ChunkForm, VibeEngine);
 }
 
 TEST (VibeEngine, RenderMatchesTheFormulasBitForBit)

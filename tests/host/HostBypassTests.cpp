@@ -1,5 +1,6 @@
 #include "tests/host/HostedPlugin.h"
 
+#include "tests/support/Noise.h"
 #include "tools/hostkit/BusLayoutProbe.h"
 
 #include <random>
@@ -44,15 +45,12 @@ TEST_P (HostBypassTest, PassesTheInputThroughLikeMasterBypass)
 
     std::cout << "noise seed " << seed << std::endl;
     std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-0.5f, 0.5f);
     juce::AudioBuffer<float> buffer (juce::jmax (layout.inputs, layout.outputs), block);
     juce::MidiBuffer midi;
 
     for (int b = 0; b < settlingBlocks + 4; ++b)
     {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < block; ++i)
-                buffer.setSample (c, i, c < layout.inputs ? distribution (generator) : 0.25f);
+        testsupport::fillWithNoise (buffer, buffer.getNumChannels(), block, generator, 0.5f, layout.inputs, 0.25f);
 
         const auto input = buffer;
         midi.clear();

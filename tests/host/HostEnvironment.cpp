@@ -2,9 +2,12 @@
 
 #include <juce_events/juce_events.h>
 
+#include "tests/support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace
@@ -19,13 +22,7 @@ public:
     {
         hostkit::installXErrorHandler();
 
-        if (const char* previous = std::getenv ("HOME"))
-            previousHome = previous;
-
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("halcyra-host-tests-home-" + juce::String (getpid()), "", false);
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        temporaryHome = std::make_unique<testsupport::TemporaryHome> ("halcyra-host-tests-home");
         unsetenv ("XDG_CONFIG_HOME");
 
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
@@ -35,15 +32,11 @@ public:
     {
         initialiser.reset();
 
-        if (previousHome.isNotEmpty())
-            setenv ("HOME", previousHome.toRawUTF8(), 1);
-
-        home.deleteRecursively();
+        temporaryHome.reset();
     }
 
 private:
-    juce::File home;
-    juce::String previousHome;
+    std::unique_ptr<testsupport::TemporaryHome> temporaryHome;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };
 

@@ -1,8 +1,11 @@
 #include <juce_core/juce_core.h>
 
+#include "tests/support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace
@@ -15,26 +18,16 @@ class TemporaryHome final : public testing::Environment
 public:
     void SetUp() override
     {
-        if (const char* previous = std::getenv ("HOME"))
-            previousHome = previous;
-
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("halcyra-tests-home-" + juce::String (getpid()), "", false);
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        temporaryHome = std::make_unique<testsupport::TemporaryHome> ("halcyra-tests-home");
     }
 
     void TearDown() override
     {
-        if (previousHome.isNotEmpty())
-            setenv ("HOME", previousHome.toRawUTF8(), 1);
-
-        home.deleteRecursively();
+        temporaryHome.reset();
     }
 
 private:
-    juce::File home;
-    juce::String previousHome;
+    std::unique_ptr<testsupport::TemporaryHome> temporaryHome;
 };
 
 const auto* const environment = testing::AddGlobalTestEnvironment (new TemporaryHome());

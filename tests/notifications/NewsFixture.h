@@ -4,6 +4,9 @@
 
 #include "notifications/PluginNotifications.h"
 
+#include "tests/support/FileBytes.h"
+#include "tests/support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,13 +25,9 @@ protected:
 
     void SetUp() override
     {
-        if (const char* previous = std::getenv ("HOME"))
-            previousHome = previous;
-
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("halcyra-news-test-" + juce::String (::getpid()), "", false);
-        ASSERT_TRUE (home.createDirectory().wasOk());
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        temporaryHome = std::make_unique<testsupport::TemporaryHome> ("halcyra-news-test");
+        home = temporaryHome->folder();
+        ASSERT_TRUE (temporaryHome->wasCreated());
 
         // A proxy set for the machine must not see loopback requests.
         setenv ("no_proxy", "127.0.0.1", 1);
@@ -39,17 +38,20 @@ protected:
     void TearDown() override
     {
         server.reset();
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        temporaryHome.reset();
     }
 
     juce::File makerFolder() const { return home.getChildFile ("Documents/Brindlemax"); }
     juce::File cacheFile() const { return makerFolder().getChildFile ("Temp/News/Halcyra.bxn"); }
     juce::File globalSettingsFile() const { return makerFolder().getChildFile ("Settings/Brindlemax.bxs"); }
 
-    std::unique_ptr<verdel::PluginNotifications> makeWorker() const
+    // A connection time-out short enough that a test waiting for it to end a
+    // stalled request does not wait out the product's own.
+    static constexpr int shortConnectionTimeoutMs = 500;
+
+    std::unique_ptr<verdel::PluginNotifications> makeWorker (int connectionTimeoutMs = verdel::PluginNotifications::connectionTimeoutMs) const
     {
-        return std::make_unique<verdel::PluginNotifications> ("Halcyra", juce::String (server->newsBaseUrl()));
+        return std::make_unique<verdel::PluginNotifications> ("Halcyra", juce::String (server->newsBaseUrl()), connectionTimeoutMs);
     }
 
     static juce::String unreachableBaseUrl()
@@ -74,16 +76,10 @@ protected:
 
     static void writeBytes (const juce::File& file, const std::string& bytes)
     {
-        ASSERT_TRUE (file.create().wasOk());
-        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        ASSERT_TRUE (testsupport::writeBytes (file, bytes));
     }
 
-    static std::string bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return {static_cast<const char*> (data.getData()), data.getSize()};
-    }
+    static std::string bytesOf (const juce::File& file) { return testsupport::bytesOf (file); }
 
     // A cache written `ageHours` ago (negative: in the future).
     void writeCache (const std::string& bytes, double ageHours) const
@@ -104,6 +100,6 @@ protected:
     }
 
     juce::File home;
-    juce::String previousHome;
+    std::unique_ptr<testsupport::TemporaryHome> temporaryHome;
     std::unique_ptr<LoopbackServer> server;
 };

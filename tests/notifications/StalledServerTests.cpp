@@ -53,11 +53,11 @@ TEST_F (StalledServer, ASilentServerEndsTheRequestByItself)
     writeCache (earlierCache, 1.0);
     stallWith (Behaviour::stallBeforeHeaders);
 
-    auto worker = makeWorker();
+    auto worker = makeWorker (shortConnectionTimeoutMs);
     worker->checkForNotifications();
     ASSERT_TRUE (server->waitForRequests (1, fetchWaitMs));
 
-    EXPECT_TRUE (worker->waitForThreadToExit (3 * verdel::PluginNotifications::connectionTimeoutMs));
+    EXPECT_TRUE (worker->waitForThreadToExit (fetchWaitMs));
     EXPECT_EQ (bytesOf (cacheFile()), earlierCache);
     EXPECT_EQ (worker->getNumNotifications(), 1);
 }
