@@ -61,10 +61,13 @@ TEST_F (StalledServer, ASilentServerEndsTheRequestByItself)
     EXPECT_EQ (bytesOf (cacheFile()), earlierCache);
     EXPECT_EQ (worker->getNumNotifications(), 1);
 }
-// Destroying instances does not wait for their workers: every destructor has
-// returned while the server still holds each request open, so none waited for
-// a worker to hang up. The abandoned workers end on their own once the server
-// answers, and write no cache for the instances that are gone.
+// Destroying instances does not wait for their workers: with the server
+// silent before its headers, every destructor has returned while the server
+// still holds each request open, so none waited for a worker to hang up. A
+// worker stalled in the body may still be reading what it was sent; it stops
+// after that read and may hang up at once, so there only the outcome is
+// checked. The abandoned workers end on their own once the server answers,
+// and write no cache for the instances that are gone.
 TEST_F (StalledServer, DestroyingReturnsWhileTheServerStillHoldsTheRequests)
 {
     constexpr size_t instances = 8;
@@ -87,7 +90,11 @@ TEST_F (StalledServer, DestroyingReturnsWhileTheServerStillHoldsTheRequests)
         ASSERT_TRUE (server->waitForRequests (instances, fetchWaitMs));
 
         workers.clear();
-        EXPECT_EQ (server->openStalledConnections(), instances);
+
+        if (behaviour == Behaviour::stallBeforeHeaders)
+        {
+            EXPECT_EQ (server->openStalledConnections(), instances);
+        }
 
         server->releaseStalled();
         EXPECT_TRUE (server->waitForStalledConnections (0, fetchWaitMs));
