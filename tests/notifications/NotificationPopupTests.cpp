@@ -128,6 +128,29 @@ TEST_F (PopupFixture, ShowsTheNoticeOrTheFixedRowInOneBox)
     }
 }
 
+TEST_F (PopupFixture, HoveredRowIsLitInTheLiftedMenuHighlight)
+{
+    show ({notice}, true);
+    auto& row = *popup.list.entries[0];
+    const auto blank = juce::Point<int> (row.getWidth() - 6, row.getHeight() - 12);
+    EXPECT_EQ (row.createComponentSnapshot (row.getLocalBounds()).getPixelAt (blank.x, blank.y).getAlpha(), 0);
+
+    // Over black, 0xf2d5d5d5 leaves 213 x 242 / 255 = 202 in each channel;
+    // the unlifted highlight would leave 199.
+    row.mouseEnter (controltest::mouseAt (row, {}, {}, {}));
+    juce::Image overBlack (juce::Image::RGB, row.getWidth(), row.getHeight(), true);
+    {
+        juce::Graphics g (overBlack);
+        row.paintEntireComponent (g, true);
+    }
+    const auto lit = overBlack.getPixelAt (blank.x, blank.y);
+    for (const auto channel : {lit.getRed(), lit.getGreen(), lit.getBlue()})
+        EXPECT_NEAR (channel, 202, 1);
+
+    row.mouseExit (controltest::mouseAt (row, {}, {}, {}));
+    EXPECT_EQ (row.createComponentSnapshot (row.getLocalBounds()).getPixelAt (blank.x, blank.y).getAlpha(), 0);
+}
+
 TEST_F (PopupFixture, BadgeDrawsTheCountOnlyWhenRaised)
 {
     badge.setAmount (1);
