@@ -1,6 +1,7 @@
 #include "kit/VerdelKnob.h"
 
 #include "kit/ControlMenus.h"
+#include "kit/MouseButtons.h"
 
 #include <BinaryData.h>
 
@@ -8,21 +9,6 @@
 
 namespace verdel
 {
-namespace
-{
-juce::ModifierKeys swapMouseButtons (juce::ModifierKeys mods)
-{
-    const auto left = mods.isLeftButtonDown();
-    const auto right = mods.isRightButtonDown();
-    auto flags = mods.getRawFlags() & ~(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::rightButtonModifier);
-    if (left)
-        flags |= juce::ModifierKeys::rightButtonModifier;
-    if (right)
-        flags |= juce::ModifierKeys::leftButtonModifier;
-    return juce::ModifierKeys (flags);
-}
-} // namespace
-
 VerdelKnob::VerdelKnob (const juce::String& name)
     : juce::Slider (name),
       lockMark (juce::String()),
