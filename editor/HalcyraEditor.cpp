@@ -1,17 +1,18 @@
 #include "editor/HalcyraEditor.h"
 
 #include "core/HalcyraProcessor.h"
+#include "editor/HalcyraPluginWindow.h"
 
 namespace
 {
-constexpr int designWidth = 900;
-constexpr int designHeight = 445;
+constexpr double designWidth = HalcyraPluginWindow::designWidth;
+constexpr double designHeight = HalcyraPluginWindow::designHeight;
 
-// Scale 0.5 to 2 of the design size, at the design's aspect.
-constexpr int minWidth = 450;
-constexpr int minHeight = 222;
-constexpr int maxWidth = 1800;
-constexpr int maxHeight = 890;
+int scaledSize (double size, double scale)
+{
+    // Truncated, as the stored scale was derived from a truncated width.
+    return static_cast<int> (size * scale);
+}
 } // namespace
 
 HalcyraEditor::HalcyraEditor (HalcyraProcessor& owner)
@@ -21,19 +22,68 @@ HalcyraEditor::HalcyraEditor (HalcyraProcessor& owner)
     setLookAndFeel (owner.lookAndFeel.get());
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
-    getConstrainer()->setFixedAspectRatio (static_cast<double> (designWidth) / designHeight);
-    setSize (designWidth, designHeight);
+    getConstrainer()->setFixedAspectRatio (designWidth / designHeight);
+
+    const auto scale = owner.windowScale;
+    setSize (scaledSize (designWidth, scale), scaledSize (designHeight, scale));
+    setOpaque (true);
+
+    window = std::make_unique<HalcyraPluginWindow> (owner, *this);
+    addAndMakeVisible (*window);
+    resized();
+
+    if (resizableCorner != nullptr)
+        resizableCorner->addMouseListener (this, true);
+    window->addMouseListener (this, true);
 }
 
 HalcyraEditor::~HalcyraEditor()
 {
     setLookAndFeel (nullptr);
+    stopTimer();
+    window.reset();
+}
+
+void HalcyraEditor::resized()
+{
+    if (window == nullptr)
+        return;
+
+    const auto scale = juce::jlimit (0.5, 2.0, getWidth() / designWidth);
+    halcyraProcessor.windowScale = scale;
+
+    window->setTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
+    window->setBounds (0, 0, window->getWidth(), window->getHeight());
+
+    // Not restarted while running, so a long resize still saves every
+    // 1.5 s and once after the last change.
+    if (!isTimerRunning())
+        startTimer (saveDelayMs);
+}
+
+void HalcyraEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (resizableCorner != nullptr && event.eventComponent == resizableCorner.get() && event.getNumberOfClicks() > 1)
+        startTimer (resetDelayMs);
+}
+
+void HalcyraEditor::timerCallback()
+{
+    if (getTimerInterval() == resetDelayMs)
+    {
+        halcyraProcessor.windowScale = 1.0;
+        setSize (scaledSize (designWidth, 1.0), scaledSize (designHeight, 1.0));
+        repaint();
+
+        if (window != nullptr)
+            window->repaint();
+    }
+
+    halcyraProcessor.saveSettings();
+    stopTimer();
 }
 
 void HalcyraEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1d1f22));
-    g.setColour (juce::Colour (0xffc1c1c1));
-    g.setFont (28.0f);
-    g.drawText (halcyraProcessor.getName(), getLocalBounds(), juce::Justification::centred);
+    g.fillAll (juce::Colour (HalcyraPluginWindow::backgroundColour));
 }

@@ -1,0 +1,6 @@
+#include "core/HalcyraProcessor.h"
+#include "editor/HalcyraPluginWindow.h"
+
+void HalcyraPluginWindow::showLinksMenu() {}
+void HalcyraPluginWindow::openOnlineManual() {}
+void HalcyraPluginWindow::showAboutWindow() {}

@@ -1,0 +1,4 @@
+#include "core/HalcyraProcessor.h"
+#include "editor/HalcyraPluginWindow.h"
+
+void HalcyraPluginWindow::showNotifications() {}
