@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 class HalcyraPluginWindow;
 class HalcyraProcessor;
@@ -92,7 +93,10 @@ public:
 
 protected:
     // A build's steps common to every panel: background, the knobs given as
-    // (slot, frames image, frame count, x, y), and the switch of `moduleCode`.
+    // (slot, frames image, frame count, x, y) with their texts, the switch of
+    // `moduleCode`, the labels. A knob without scale texts is the three-way
+    // spread knob: it stops at 0, 0.5 and 1 and gets the three spread
+    // labels, whose presses call `onSpreadLabelClick` with their value.
     struct KnobPlace
     {
         int slot;
@@ -104,7 +108,8 @@ protected:
         const char* rightText;
     };
 
-    void buildWith (int moduleCode, const char* title, std::initializer_list<KnobPlace> places);
+    void buildWith (int moduleCode, const char* title, std::initializer_list<KnobPlace> places,
+                    std::function<void (float)> onSpreadLabelClick = {});
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Module)
