@@ -305,6 +305,9 @@ TEST (ModulePanels, TimerFollowsTheHostButLeavesAHeldKnobAlone)
     panel.timerCallback();
     EXPECT_NEAR (knob->getValue(), 0.25, 1.0e-6);
     EXPECT_FALSE (panel.switches[0]->getToggleState());
+    onOff.setValueNotifyingHost (0.5f);
+    panel.timerCallback();
+    EXPECT_TRUE (panel.switches[0]->getToggleState()) << "the audio path runs a module at 0.5";
 
     onOff.setValueNotifyingHost (1.0f);
     knob->mouseIsDown = true;
