@@ -260,7 +260,9 @@ juce::Image threePositionKnob (juce::Colour cap)
 {
     juce::Image image (juce::Image::ARGB, knobFrameSize, knobFrameSize * 3, true);
     juce::Graphics g (image);
-    const float positions[] = {-0.3f * pi, 0.0f, 0.3f * pi};
+    // The spread labels sit under the knob: frame 0 points down to the
+    // right ("wide"), frame 1 straight down, frame 2 down to the left.
+    const float positions[] = {0.7f * pi, pi, 1.3f * pi};
 
     for (int i = 0; i < 3; ++i)
     {
