@@ -16,6 +16,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class HalcyraEditor;
@@ -81,7 +82,12 @@ public:
     void selectPreviousPreset();
     void selectNextPreset();
     void savePresetAs();
+    // The file the save dialog starts on.
+    juce::File presetSaveProposal() const;
     void presetFileChosen (const juce::FileChooser& chooser);
+    // The rest of a save once a file is named: the extension added when
+    // missing, a second overwrite question when that name is taken, the write.
+    void savePresetToFile (const juce::File& chosen);
     void confirmDeletePreset();
     void deletePresetConfirmed (const juce::File& presetFile);
     void copyPresetToClipboard();
@@ -155,9 +161,18 @@ public:
     HalcyraProcessor& processor;
     HalcyraEditor& editor;
     std::unique_ptr<juce::FileChooser> saveChooser;
+    // Shows the preset commands' message boxes without a modal loop; the
+    // callback gets the box's result (with two buttons 1 for the first, 0 for
+    // the second or a dismissal). Tests put in their own.
+    std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> showPresetMessage =
+        [] (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
+    { juce::AlertWindow::showAsync (options, std::move (callback)); };
     juce::OpenGLContext openGLContext;
 
 private:
+    bool writePresetFile (const juce::File& file);
+    void showSaveProblem (const juce::String& message);
+
     // Lets a graphics-refresh completion that arrives after the window is
     // gone find nothing to rebuild.
     JUCE_DECLARE_WEAK_REFERENCEABLE (HalcyraPluginWindow)

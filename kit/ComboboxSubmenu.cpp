@@ -182,17 +182,24 @@ void ComboboxSubmenu::selectPreset (int id)
     }
 
     // Built first so that the path is read from the list, not from an empty
-    // one before the first build.
+    // one before the first build. A built list is the one the menu showed,
+    // so the id is read from it before the rebuild.
     if (!menuBuilt)
         rebuildPresetMenu (false);
     currentIndex = id;
-    setCurrentPreset (getPresetPath(), false, true);
+    const auto path = getPresetPath();
+    setCurrentPreset (path, false, true);
+    // A file gone since the menu was built: its number now names another
+    // file, which must not be loaded in its place.
+    if (path.isNotEmpty() && !presetPaths.contains (path))
+        currentIndex = 0;
     sendChangeMessage();
 }
 
 void ComboboxSubmenu::previousPreset()
 {
-    if (!menuBuilt)
+    // A pending deferred rebuild means the list may still hold a removed file.
+    if (!menuBuilt || isTimerRunning())
         rebuildPresetMenu (false);
     auto id = currentIndex - 1;
     if (id < 1)
@@ -202,7 +209,8 @@ void ComboboxSubmenu::previousPreset()
 
 void ComboboxSubmenu::nextPreset()
 {
-    if (!menuBuilt)
+    // A pending deferred rebuild means the list may still hold a removed file.
+    if (!menuBuilt || isTimerRunning())
         rebuildPresetMenu (false);
     auto id = currentIndex + 1;
     // Below 1 while a deferred rebuild is pending: start again at the top.
@@ -227,6 +235,8 @@ void ComboboxSubmenu::rebuildPresetMenu (bool deferred)
         return;
     }
 
+    // A build now supersedes a pending deferred one.
+    stopTimer();
     presetMenu.clear();
     presetPaths.clear();
     nextId = 1;

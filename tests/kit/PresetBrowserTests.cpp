@@ -186,6 +186,38 @@ TEST_F (PresetBrowser, StepsFromAnUnbuiltMenuReachARealPreset)
     EXPECT_EQ (other.nameLabel.getText(), "B");
 }
 
+// A removed file stays listed until a pending deferred rebuild runs.
+TEST_F (PresetBrowser, StepsAndChoicesNeverReachAnotherFileThanTheOneNamed)
+{
+    file ("A.bxp");
+    file ("B.bxp");
+    const auto c = file ("C.bxp");
+    box.selectPreset (1);
+
+    // Stepping while the rebuild is pending walks the fresh list.
+    root.getChildFile ("A.bxp").deleteFile();
+    box.rebuildPresetMenu (true);
+    box.nextPreset();
+    EXPECT_FALSE (box.isTimerRunning());
+    EXPECT_EQ (box.getPresetPath(), root.getChildFile ("B.bxp").getFullPathName());
+    EXPECT_EQ (describe (box.presetMenu), "1:B* 2:C - 99999:Open presets folder");
+
+    // A choice from the menu as shown, whose file is gone since: nothing is
+    // current, rather than whichever file took its number.
+    c.deleteFile();
+    file ("0.bxp");
+    box.selectPreset (2);
+    EXPECT_EQ (box.currentIndex, 0);
+    EXPECT_EQ (box.getPresetPath(), "");
+    EXPECT_EQ (box.nameLabel.getText(), "C");
+
+    // A choice whose file is still there finds it at its new number.
+    file ("AA.bxp");
+    box.selectPreset (2);
+    EXPECT_EQ (box.getPresetPath(), root.getChildFile ("B.bxp").getFullPathName());
+    EXPECT_EQ (box.currentIndex, 3);
+}
+
 TEST_F (PresetBrowser, EmptyFolderHoldsOnlyTheFolderItem)
 {
     box.nextPreset();
