@@ -165,6 +165,9 @@ public:
     juce::OpenGLContext openGLContext;
 
 private:
+    // Graphics refreshes asked for and not yet completed.
+    int pendingGraphicsRefreshes = 0;
+
     // Lets a graphics-refresh completion that arrives after the window is
     // gone find nothing to rebuild.
     JUCE_DECLARE_WEAK_REFERENCEABLE (HalcyraPluginWindow)

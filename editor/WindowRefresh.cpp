@@ -226,14 +226,17 @@ void HalcyraPluginWindow::refreshGraphics()
 {
     loadingOverlay.setVisible (true);
     loadingOverlay.startTimer (350);
+    ++pendingGraphicsRefreshes;
 
     // Completions arrive on the message thread, and the window may be gone
-    // by then: a weak reference, no lock and no waiting.
+    // by then: a weak reference, no lock and no waiting. Of several requests
+    // in a row (a brightness drag) only the last one rebuilds.
     juce::WeakReference<HalcyraPluginWindow> weakWindow (this);
     auto rebuild = [weakWindow]
     {
+        JUCE_ASSERT_MESSAGE_THREAD
         auto* window = weakWindow.get();
-        if (window == nullptr)
+        if (window == nullptr || --window->pendingGraphicsRefreshes > 0)
             return;
 
         window->buildTopBar();

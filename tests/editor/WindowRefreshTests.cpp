@@ -378,12 +378,16 @@ TEST (WindowRefresh, GraphicsRefreshCoversTheWindowUntilItsRebuild)
     w.gainKnob.lockMark.toFront (false);
     w.indicator.toFront (false);
 
+    // Two requests in a row (a brightness drag): covered until the last.
+    w.refreshGraphics();
+    open.processor->brightness = 0.25f;
     w.refreshGraphics();
     EXPECT_TRUE (w.loadingOverlay.isVisible());
     EXPECT_TRUE (w.loadingOverlay.isTimerRunning());
     ASSERT_TRUE (pumpUntil ([&w]
                             { return !w.loadingOverlay.isVisible(); }));
     EXPECT_FALSE (w.loadingOverlay.isTimerRunning());
+    EXPECT_EQ (open.processor->sharedData->brightness, 0.25f);
     EXPECT_EQ (w.masterLabels.titles.size(), 1);
     EXPECT_EQ (w.knobs.size(), 2);
     for (const auto* overlay : std::initializer_list<const juce::Component*>{&w.aboutWindow, &w.notificationWindow, &w.loadingOverlay})
