@@ -447,3 +447,26 @@ TEST (WindowMaster, SnapshotsAtEveryScale)
         }
     }
 }
+
+TEST (WindowRefresh, ChosenPresetLoadsAndTheMasterControlsFollowAtOnce)
+{
+    OpenWindow open;
+    auto& w = *open.window;
+    open.parameter (masterGain).setValueNotifyingHost (0.1f);
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("window-preset", ".bxp");
+    ASSERT_TRUE (file.replaceWithText (open.processor->createPresetText()));
+    open.parameter (masterGain).setValueNotifyingHost (0.9f);
+    open.tick();
+
+    w.presetBox.presetPaths = juce::StringArray (file.getFullPathName());
+    w.presetBox.nextId = 2;
+    w.presetBox.currentIndex = 1;
+    // Only the preset box's changes count.
+    w.changeListenerCallback (&w.contourModule);
+    EXPECT_FLOAT_EQ (open.parameter (masterGain).getValue(), 0.9f);
+
+    w.changeListenerCallback (&w.presetBox);
+    EXPECT_FLOAT_EQ (open.parameter (masterGain).getValue(), 0.1f);
+    EXPECT_NEAR (w.gainKnob.getValue(), 0.1, 1e-6);
+    file.deleteFile();
+}
