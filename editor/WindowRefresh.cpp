@@ -7,10 +7,11 @@ namespace
 // Each module's on/off parameter, by module code.
 constexpr std::array<int, 6> moduleSwitchIndex{2, 6, 10, 14, 18, 21};
 
+// From 0.5, as the audio path runs a module (and bypasses the master);
+// not a number counts as off.
 bool isOn (const juce::AudioProcessorParameter& parameter)
 {
-    // Not a number counts as off.
-    return parameter.getValue() > 0.5f;
+    return parameter.getValue() >= 0.5f;
 }
 
 juce::String lockName (const juce::AudioProcessorParameter& parameter)

@@ -198,6 +198,12 @@ TEST (WindowRefresh, ControlsFollowTheHostExceptWhilePressed)
     open.tick();
     EXPECT_NEAR (w.gainKnob.getValue(), 0.3, 1e-6);
     EXPECT_TRUE (w.bypassButton.getToggleState());
+    open.parameter (masterBypass).setValueNotifyingHost (0.0f);
+    open.tick();
+    EXPECT_FALSE (w.bypassButton.getToggleState());
+    open.parameter (masterBypass).setValueNotifyingHost (0.5f);
+    open.tick();
+    EXPECT_TRUE (w.bypassButton.getToggleState()) << "the audio path bypasses at 0.5";
 
     w.gainKnob.mouseIsDown = true;
     open.parameter (masterGain).setValueNotifyingHost (0.7f);
@@ -207,8 +213,8 @@ TEST (WindowRefresh, ControlsFollowTheHostExceptWhilePressed)
     open.tick();
     EXPECT_NEAR (w.gainKnob.getValue(), 0.7, 1e-6);
 
-    // A module's overlay shows while its switch is not above 0.5.
-    const std::pair<float, bool> rows[] = {{1.0f, false}, {0.5f, true}, {0.0f, true}, {0.51f, false}};
+    // A module's overlay shows while the audio path does not run it (below 0.5).
+    const std::pair<float, bool> rows[] = {{1.0f, false}, {0.49f, true}, {0.5f, false}, {0.0f, true}};
     for (const auto& [value, covered] : rows)
     {
         open.parameter (10).setValue (value);
