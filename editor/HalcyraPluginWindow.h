@@ -55,6 +55,9 @@ public:
 
     // Panels and master section.
     void buildModulesAndMasterSection();
+    // Puts the About box, the notifications popup and the loading overlay
+    // back above the other always-on-top children (lock marks, drag frame).
+    void raiseOverlays();
 
     // Refresh, listeners and locks.
     void timerCallback (int timerID) override;
@@ -70,6 +73,9 @@ public:
     // buttons, then each panel's knobs and switches in module-code order.
     juce::Array<verdel::VerdelKnob*> allKnobs() const;
     juce::Array<verdel::VerdelButton*> allButtons() const;
+    // Calls one of the two for every control, in control-list order.
+    void forEachControl (const std::function<void (verdel::VerdelKnob&)>& onKnob,
+                         const std::function<void (verdel::VerdelButton&)>& onButton) const;
 
     // Module order and dragging.
     Module* getModulePanel (int moduleCode);
@@ -172,6 +178,9 @@ public:
 private:
     bool writePresetFile (const juce::File& file);
     void showSaveProblem (const juce::String& message);
+
+    // Graphics refreshes asked for and not yet completed.
+    int pendingGraphicsRefreshes = 0;
 
     // Lets a graphics-refresh completion that arrives after the window is
     // gone find nothing to rebuild.
