@@ -16,6 +16,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class HalcyraEditor;
@@ -104,6 +105,8 @@ public:
     // Randomizer, links, About, notifications.
     void randomizeParameters();
     void showLinksMenu();
+    // Clears and fills linksMenu; the last step of buildTopBar.
+    void fillLinksMenu();
     void openOnlineManual();
     void showAboutWindow();
     void showNotifications();
@@ -115,6 +118,8 @@ public:
 
     juce::PopupMenu linksMenu;
     juce::PopupMenu optionsMenu;
+    // The Notifications tick of the menu last built; its item writes the inverse.
+    bool notificationsTicked = true;
     verdel::LoadingOverlay loadingOverlay;
     ContourModule contourModule;
     VibeModule vibeModule;
@@ -156,6 +161,10 @@ public:
     HalcyraEditor& editor;
     std::unique_ptr<juce::FileChooser> saveChooser;
     juce::OpenGLContext openGLContext;
+
+    // Hands an address to the default browser; tests replace it. Only the
+    // identity's link constants are passed to it.
+    std::function<void (const juce::URL&)> launchLink = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
 
 private:
     // Lets a graphics-refresh completion that arrives after the window is
