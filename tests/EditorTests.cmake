@@ -18,6 +18,8 @@ if(TARGET editor_display_tests)
         "${CMAKE_CURRENT_SOURCE_DIR}/support/TemporaryHomeEnvironment.cpp"
         "${CMAKE_CURRENT_SOURCE_DIR}/support/JuceEnvironment.cpp")
     target_link_libraries(editor_display_tests PRIVATE halcyra_resources)
+    find_package(X11 REQUIRED)
+    target_link_libraries(editor_display_tests PRIVATE X11::X11)
     add_test(NAME editor_display_tests COMMAND xvfb-run -a $<TARGET_FILE:editor_display_tests>)
     set_tests_properties(editor_display_tests PROPERTIES LABELS editor TIMEOUT 300)
 endif()
