@@ -24,9 +24,9 @@ struct Credit
 };
 
 const Credit credits[] = {
-    {"DSP & Code", "The Brindlemax audio team", 125},
-    {"Additional DSP", "The Brindlemax research lab", 170},
-    {"Design", "The Brindlemax design studio", 215},
+    {"DSP & Code", "The %s audio team", 125},
+    {"Additional DSP", "The %s research lab", 170},
+    {"Design", "The %s design studio", 215},
     {"QA", "Our patient beta testers", 260},
 };
 
@@ -107,7 +107,8 @@ void AboutWindow::createLabels()
     {
         const auto& credit = credits[i];
         placeLabel (*this, creditHeadings[i], {x, y + credit.y, w, 22}, bold14, credit.heading);
-        placeLabel (*this, creditNames[i], {x, y + credit.y + 16, w, 22}, plain14, credit.names);
+        placeLabel (*this, creditNames[i], {x, y + credit.y + 16, w, 22}, plain14,
+                    juce::String (credit.names).replace ("%s", identity::companyName));
     }
 
     placeLabel (*this, legalLabel, {x, y + 308, w, 42}, plain14,

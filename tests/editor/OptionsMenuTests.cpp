@@ -218,16 +218,24 @@ TEST (OptionsMenu, SwapMouseButtonsReachesEveryControl)
     OpenEditor open;
     open.open();
     auto& window = open.window();
+    verdel::VerdelKnob extraKnob ("extra");
+    verdel::VerdelButton extraButton;
+    window.knobs.add (&extraKnob);
+    window.buttons.add (&extraButton);
 
     for (const bool expected : {true, false})
     {
         ASSERT_TRUE (choose (window.optionsMenu, "Swap Mouse Buttons"));
+        EXPECT_EQ (extraKnob.leftHanded, expected);
+        EXPECT_EQ (extraButton.leftHandedMouse, expected);
         EXPECT_EQ (open.processor->leftHandedMouse, expected);
         for (auto* knob : window.allKnobs())
             EXPECT_EQ (knob->leftHanded, expected) << knob->knobName;
         for (auto* button : window.allButtons())
             EXPECT_EQ (button->leftHandedMouse, expected) << button->getTitle();
     }
+    window.knobs.removeFirstMatchingValue (&extraKnob);
+    window.buttons.removeFirstMatchingValue (&extraButton);
 }
 
 // The tick shows the file as read when the menu was built; the choice
