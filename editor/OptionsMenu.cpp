@@ -151,7 +151,8 @@ void HalcyraPluginWindow::buildOptionsMenu()
 void HalcyraPluginWindow::showOptionsMenu()
 {
     buildOptionsMenu();
-    optionsMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton));
+    // The top bar's menus share one item height.
+    optionsMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton).withStandardItemHeight (24));
 }
 
 void HalcyraPluginWindow::toggleSoftClip()

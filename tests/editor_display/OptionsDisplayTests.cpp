@@ -136,8 +136,8 @@ TEST (OptionsDisplay, GuiAccelerationAttachesAndDetachesTheContext)
     EXPECT_TRUE (window.openGLContext.isAttached());
 }
 
-// The Options menu opens at its button, rebuilt with the current ticks; the
-// links menu at the logo with 24-point items.
+// The Options menu opens at its button, rebuilt with the current ticks, and
+// the links menu at the logo; both with 24-point items.
 TEST (OptionsDisplay, MenusOpenAtTheirButtons)
 {
     OpenEditor open;
@@ -155,9 +155,9 @@ TEST (OptionsDisplay, MenusOpenAtTheirButtons)
     const auto* options = findMenu (window);
     EXPECT_LE (options->getY(), window.optionsButton.getBottom() + 4);
     EXPECT_GT (options->getRight(), window.optionsButton.getX());
-    // The framework's default item height for the kit's 16-point menu font
-    // (21), separators of 10: eleven entries, four separators, the border.
-    EXPECT_EQ (options->getHeight(), 11 * 21 + 4 * 10 + 2 * 2);
+    // Eleven entries of 24, four separators of a tenth of that, and the
+    // kit's border of 2 above and below.
+    EXPECT_EQ (options->getHeight(), 11 * 24 + 4 * 2 + 2 * 2);
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE (pumpUntil ([&window]
                             { return findMenu (window) == nullptr; }));
@@ -213,7 +213,7 @@ TEST (OptionsDisplay, MenuSnapshots)
             window.buildOptionsMenu();
             const auto* item = commandtest::findItem (window.optionsMenu, path);
             ASSERT_NE (item, nullptr);
-            item->subMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.optionsButton));
+            item->subMenu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&window.optionsButton).withStandardItemHeight (24));
             shoot ("options-" + juce::String (path).replaceCharacters ("/ ", "--").toLowerCase() + "-");
         }
 
