@@ -1,10 +1,13 @@
 #include "tests/editor/CommandTestSupport.h"
 
+#include "core/Identity.h"
 #include "tests/support/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+// Xlib names an event type KeyPress, which hides JUCE's class.
+#undef KeyPress
 
 #include <cstdio>
 
@@ -158,7 +161,12 @@ TEST (OptionsDisplay, MenusOpenAtTheirButtons)
     // Eleven entries of 24, four separators of a tenth of that, and the
     // kit's border of 2 above and below.
     EXPECT_EQ (options->getHeight(), 11 * 24 + 4 * 2 + 2 * 2);
-    juce::PopupMenu::dismissAllActiveMenus();
+
+    // Chosen in the shown menu (the last item, "About"), the item's action runs.
+    findMenu (window)->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    findMenu (window)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&window]
+                            { return window.aboutWindow.isVisible(); }));
     ASSERT_TRUE (pumpUntil ([&window]
                             { return findMenu (window) == nullptr; }));
 
@@ -171,6 +179,15 @@ TEST (OptionsDisplay, MenusOpenAtTheirButtons)
     // Six items of 24, a separator of a tenth of that, and the kit's border
     // of 2 above and below.
     EXPECT_EQ (links->getHeight(), 6 * 24 + 2 + 2 * 2);
+
+    juce::StringArray opened;
+    window.launchLink = [&opened] (const juce::URL& url)
+    { opened.add (url.toString (true)); };
+    findMenu (window)->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    findMenu (window)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&opened]
+                            { return !opened.isEmpty(); }));
+    EXPECT_EQ (opened, juce::StringArray (identity::youtubeUrl));
 }
 
 TEST (OptionsDisplay, MenuSnapshots)
