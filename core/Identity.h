@@ -22,8 +22,15 @@ constexpr char initPresetName[] = "Init";
 constexpr char vendorUrl[] = HALCYRA_VENDOR_URL;
 constexpr char vendorEmail[] = HALCYRA_VENDOR_EMAIL;
 constexpr char newsUrl[] = HALCYRA_NEWS_URL;
+constexpr char discordUrl[] = HALCYRA_DISCORD_URL;
+constexpr char instagramUrl[] = HALCYRA_INSTAGRAM_URL;
+constexpr char blueskyUrl[] = HALCYRA_BLUESKY_URL;
+constexpr char facebookUrl[] = HALCYRA_FACEBOOK_URL;
+constexpr char youtubeUrl[] = HALCYRA_YOUTUBE_URL;
 constexpr char manualPath[] = "/docs/Brindlemax_Halcyra.pdf";
 constexpr char accountPath[] = "/account/?source=pni";
+// The About box's version line: "Version 1.3.0 (build ...)".
+constexpr char buildTag[] = "lx64";
 
 constexpr bool isSynth = false;
 constexpr bool wantsMidiInput = false;

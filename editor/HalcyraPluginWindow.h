@@ -116,6 +116,8 @@ public:
     // Randomizer, links, About, notifications.
     void randomizeParameters();
     void showLinksMenu();
+    // Clears and fills linksMenu; the last step of buildTopBar.
+    void fillLinksMenu();
     void openOnlineManual();
     void showAboutWindow();
     void showNotifications();
@@ -127,6 +129,8 @@ public:
 
     juce::PopupMenu linksMenu;
     juce::PopupMenu optionsMenu;
+    // The Notifications tick of the menu last built; its item writes the inverse.
+    bool notificationsTicked = true;
     verdel::LoadingOverlay loadingOverlay;
     ContourModule contourModule;
     VibeModule vibeModule;
@@ -174,6 +178,10 @@ public:
         [] (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
     { juce::AlertWindow::showAsync (options, std::move (callback)); };
     juce::OpenGLContext openGLContext;
+
+    // Hands an address to the default browser; tests replace it. Only the
+    // identity's link constants are passed to it.
+    std::function<void (const juce::URL&)> launchLink = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
 
 private:
     bool writePresetFile (const juce::File& file);
