@@ -318,12 +318,30 @@ TEST (ModuleDrag, SnapshotMidDrag)
     gesture.moveBy (200.0f);
     open.finishAnimations();
 
-    const auto image = open.window->createComponentSnapshot (open.window->getLocalBounds(), true, 1.0f);
-    const auto file = juce::File (folder).getChildFile ("module-drag-mid.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    for (const auto scale : {0.5f, 1.0f, 2.0f})
+    {
+        const auto image = open.window->createComponentSnapshot (open.window->getLocalBounds(), true, scale);
+        const auto file = juce::File (folder).getChildFile ("module-drag-mid-" + juce::String (scale) + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    // The frame alone over the window's background, where its colour shows.
+    auto& frame = open.window->indicator;
+    juce::Image framed (juce::Image::ARGB, frame.getWidth() + 20, frame.getHeight() + 20, true);
+    {
+        juce::Graphics g (framed);
+        g.fillAll (juce::Colour (HalcyraPluginWindow::backgroundColour));
+        g.drawImageAt (frame.createComponentSnapshot (frame.getLocalBounds(), true, 1.0f), 10, 10);
+    }
+    const auto frameFile = juce::File (folder).getChildFile ("module-drag-frame.png");
+    frameFile.deleteFile();
+    juce::FileOutputStream frameOut (frameFile);
+    ASSERT_TRUE (frameOut.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (framed, frameOut));
+
     gesture.release();
 }
 } // namespace
