@@ -65,6 +65,11 @@ void Module::mouseDown (const juce::MouseEvent& event)
 
     dragger.startDraggingComponent (this, event);
     window.indicator.toFront (false);
+
+    // The overlays stay above the frame, in the order the window gave them.
+    for (auto* overlay : std::initializer_list<juce::Component*>{&window.aboutWindow, &window.notificationWindow, &window.loadingOverlay})
+        overlay->toFront (false);
+
     toFront (true);
     dragging = true;
 }

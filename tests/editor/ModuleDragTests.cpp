@@ -151,6 +151,12 @@ TEST (ModuleDrag, DragsReorderThePanelsAndCommitOnRelease)
         gesture.press();
         gesture.moveBy (row.dx);
 
+        const auto frameIndex = open.window->getIndexOfChildComponent (&open.window->indicator);
+        EXPECT_GT (frameIndex, open.window->getIndexOfChildComponent (&panel)) << "the frame is above the dragged panel";
+
+        for (auto* overlay : std::initializer_list<juce::Component*>{&open.window->aboutWindow, &open.window->notificationWindow, &open.window->loadingOverlay})
+            EXPECT_GT (open.window->getIndexOfChildComponent (overlay), frameIndex) << "the overlays stay above the frame";
+
         EXPECT_EQ (open.window->panelOrder, row.expected);
         EXPECT_EQ (panel.getX(), slotBounds (row.fromSlot).getX() + juce::roundToInt (row.dx));
         EXPECT_EQ (panel.getY(), 45) << "a panel moves only sideways";
