@@ -64,10 +64,34 @@ void HalcyraProcessor::buildEngines()
 
 void HalcyraProcessor::setModuleOrder (const std::array<int, 6>& newOrder) noexcept
 {
-    moduleOrder = newOrder;
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    const auto isMessageThread = messages == nullptr || messages->isThisTheMessageThread();
+
+    // Without a chain the copy is the only order there is; that happens only
+    // during construction, on the thread that owns the processor.
+    if (isMessageThread || moduleChain == nullptr)
+        moduleOrder = newOrder;
 
     if (moduleChain != nullptr)
-        moduleChain->setOrder (moduleOrder);
+    {
+        moduleChain->setOrder (newOrder);
+
+        if (!isMessageThread)
+            moduleOrderMirror.triggerAsyncUpdate();
+    }
+}
+
+std::array<int, 6> HalcyraProcessor::getModuleOrder() const noexcept
+{
+    return moduleChain != nullptr ? moduleChain->getOrder() : moduleOrder;
+}
+
+void HalcyraProcessor::ModuleOrderMirror::handleAsyncUpdate()
+{
+    // The chain's word, not the value that triggered this: after several
+    // writes from any threads the copy settles on the last one.
+    if (owner.moduleChain != nullptr)
+        owner.moduleOrder = owner.moduleChain->getOrder();
 }
 
 juce::int32 HalcyraProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,

@@ -64,8 +64,17 @@ public:
     // Called by FloatParameter::setValue on whatever thread sets the value.
     void driveControl (int parameterIndex, float value) noexcept;
 
-    // Message thread: the processor's copy and the chain's copy together.
+    // The chain's order word is the one source of truth across threads: the
+    // audio thread runs it, prepare keeps it, the state writer reads it.
+    // `moduleOrder` is the message thread's copy for the editor. Called on the
+    // message thread, this writes both; called on another thread (a host
+    // restoring state there), it writes the chain and leaves the copy to the
+    // message thread, which takes it from the chain.
     void setModuleOrder (const std::array<int, 6>& newOrder) noexcept;
+
+    // The order as the chain holds it, from any thread; `moduleOrder` when
+    // there is no chain.
+    std::array<int, 6> getModuleOrder() const noexcept;
 
     // Sizes the work and dry buffers without shrinking their allocation.
     void prepareBuffers (int numSamples);
@@ -147,6 +156,21 @@ private:
     GuiLink gui;
 
     bool lastPrepareSucceeded = true;
+
+    // Brings `moduleOrder` up to the chain's word on the message thread after
+    // a write from another thread. Destroyed before the chain.
+    class ModuleOrderMirror final : public juce::AsyncUpdater
+    {
+    public:
+        explicit ModuleOrderMirror (HalcyraProcessor& ownerToUse)
+            : owner (ownerToUse) {}
+        void handleAsyncUpdate() override;
+
+    private:
+        HalcyraProcessor& owner;
+    };
+
+    ModuleOrderMirror moduleOrderMirror{*this};
 
     // The per-product settings members as last loaded or saved.
     struct SavedSettings

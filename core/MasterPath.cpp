@@ -43,7 +43,8 @@ void HalcyraProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
                 isBuilt = false;
             }
 
-            moduleChain->setOrder (moduleOrder);
+            // The chain keeps its own order: hosts may prepare on a thread
+            // other than the message thread, where `moduleOrder` is written.
         }
     }
 

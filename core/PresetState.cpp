@@ -86,8 +86,11 @@ std::unique_ptr<juce::XmlElement> HalcyraProcessor::createPresetXml()
     for (auto* parameter : getParameters())
         xml->setAttribute (attributeName (*parameter), static_cast<double> (parameter->getValue()));
 
-    for (size_t slot = 0; slot < moduleOrder.size(); ++slot)
-        xml->setAttribute (moduleAttributePrefix + juce::String (slot), moduleOrder[slot]);
+    // The chain's word: getStateInformation may run on any host thread.
+    const auto order = getModuleOrder();
+
+    for (size_t slot = 0; slot < order.size(); ++slot)
+        xml->setAttribute (moduleAttributePrefix + juce::String (slot), order[slot]);
 
     xml->setAttribute ("Version", identity::versionString);
     return xml;
