@@ -117,14 +117,14 @@ function(halcyra_write_layer_views)
 endfunction()
 
 # Gives a JUCE layer the settings of `shared_code`, the target that compiles
-# JUCE's modules, except its include paths to the whole source tree and to
-# the other layers' folders of links.
+# the JUCE modules named after it: their include paths and the shared code's
+# generated folder, its definitions and options. Not its own include paths:
+# they hold the whole source tree.
 function(halcyra_compile_like_shared_code layer shared_code)
-    set(escape "([][+.*()^$?|\\\\])")
-    string(REGEX REPLACE "${escape}" "\\\\\\1" root_pattern "${PROJECT_SOURCE_DIR}")
-    string(REGEX REPLACE "${escape}" "\\\\\\1" views_pattern "${HALCYRA_LAYER_VIEWS}")
-    target_include_directories(${layer} PRIVATE
-        "$<FILTER:$<TARGET_PROPERTY:${shared_code},INCLUDE_DIRECTORIES>,EXCLUDE,^(${root_pattern}/?|${views_pattern}/.*)$>")
+    target_include_directories(${layer} PRIVATE $<TARGET_PROPERTY:${shared_code},JUCE_GENERATED_SOURCES_DIRECTORY>)
+    foreach(module IN LISTS ARGN)
+        target_include_directories(${layer} PRIVATE $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
     target_compile_definitions(${layer} PRIVATE $<TARGET_PROPERTY:${shared_code},COMPILE_DEFINITIONS>)
     target_compile_options(${layer} PRIVATE $<TARGET_PROPERTY:${shared_code},COMPILE_OPTIONS>)
     foreach(property IN ITEMS POSITION_INDEPENDENT_CODE VISIBILITY_INLINES_HIDDEN C_VISIBILITY_PRESET CXX_VISIBILITY_PRESET)
