@@ -8,7 +8,13 @@
 # here, holding links to the layer's own folder and to every folder its
 # links reach. An include against the arrows names a file that is not there,
 # and the build stops. A link against the arrows stops the configuration:
-# each layer may reach only the folders on its line below.
+# each layer may reach only the folders on its line below. The plug-in's
+# own sources (plugin/) stand on all of them and see the whole tree.
+#
+# The layers above the engine use JUCE. Its module code is compiled once, in
+# the plug-in's shared code (plugin/CMakeLists.txt); those layers are OBJECT
+# libraries compiled with the shared code's include paths, definitions and
+# options, and their objects go into it.
 set(HALCYRA_LAYER_ARROWS
     "engine: engine"
     "maker: maker"
@@ -16,11 +22,6 @@ set(HALCYRA_LAYER_ARROWS
     "core: core notifications maker engine"
     "kit: kit core notifications maker engine"
     "editor: editor kit core notifications maker engine")
-#
-# The layers above the engine use JUCE. Its module code is compiled once, in
-# the plug-in's shared code (plugin/CMakeLists.txt); those layers are OBJECT
-# libraries compiled with the shared code's include paths, definitions and
-# options, and their objects go into it.
 
 set(HALCYRA_LAYER_VIEWS "${CMAKE_BINARY_DIR}/layers")
 
