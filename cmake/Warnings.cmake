@@ -12,17 +12,6 @@ set(HALCYRA_FP_FLAGS -ffp-contract=off -fno-fast-math)
 # the same directory's -I ignored.
 set(HALCYRA_JUCE_SYSTEM_INCLUDES -isystem "${JUCE_MODULES_DIR}")
 
-# Marks the sources of INTERFACE libraries that compile into `consumer`.
-function(halcyra_own_sources consumer)
-    foreach(lib IN LISTS ARGN)
-        get_target_property(srcs ${lib} INTERFACE_SOURCES)
-        if(srcs)
-            set_source_files_properties(${srcs} TARGET_DIRECTORY ${consumer}
-                PROPERTIES COMPILE_OPTIONS "${HALCYRA_WARNING_FLAGS};${HALCYRA_FP_FLAGS}")
-        endif()
-    endforeach()
-endfunction()
-
 # For ordinary targets made only of our own sources (tests, tools, engine).
 function(halcyra_warnings target)
     target_compile_options(${target} PRIVATE ${HALCYRA_WARNING_FLAGS} ${HALCYRA_FP_FLAGS})

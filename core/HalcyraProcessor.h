@@ -3,12 +3,12 @@
 #include "core/ControlMailbox.h"
 #include "core/FloatParameter.h"
 #include "core/GuiLink.h"
-#include "core/Identity.h"
 #include "core/ParameterTable.h"
-#include "core/PluginSettings.h"
 #include "core/VerdelProcessor.h"
 #include "engine/CorrelationMeter.h"
 #include "engine/LinearSmoother.h"
+#include "maker/Identity.h"
+#include "maker/PluginSettings.h"
 #include "notifications/PluginNotifications.h"
 
 #include <array>

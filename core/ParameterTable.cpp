@@ -1,7 +1,7 @@
 #include "core/ParameterTable.h"
 
-#include "core/NumberText.h"
 #include "core/ValueMapping.h"
+#include "maker/NumberText.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
 #include "core/HalcyraProcessor.h"
 
-#include "core/Identity.h"
-#include "core/NumberText.h"
-#include "core/XmlFiles.h"
 #include "engine/ModuleChain.h"
+#include "maker/Identity.h"
+#include "maker/NumberText.h"
+#include "maker/XmlFiles.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "core/VerdelProcessor.h"
 
-#include "core/Identity.h"
+#include "maker/Identity.h"
 
 VerdelProcessor::VerdelProcessor() = default;
 

@@ -1,7 +1,7 @@
 #include "notifications/PluginNotifications.h"
 
-#include "core/Identity.h"
-#include "core/XmlFiles.h"
+#include "maker/Identity.h"
+#include "maker/XmlFiles.h"
 #include "notifications/OpenableLink.h"
 
 #include <juce_events/juce_events.h>
@@ -54,11 +54,15 @@ double hoursSinceLastWrite (const juce::File& file)
 // go first; once the instance has gone only the worker touches it.
 struct PluginNotifications::State
 {
-    State (const juce::String& productNameToUse, const juce::String& newsBaseUrlToUse, int connectionTimeoutMsToUse)
+    State (const juce::String& productNameToUse,
+           const juce::String& newsBaseUrlToUse,
+           int connectionTimeoutMsToUse,
+           int stopTimeoutMsToUse)
         : productName (productNameToUse),
           settings (productNameToUse, identity::companyName),
           newsBaseUrl (newsBaseUrlToUse),
-          connectionTimeoutMs (connectionTimeoutMsToUse)
+          connectionTimeoutMs (connectionTimeoutMsToUse),
+          stopTimeoutMs (stopTimeoutMsToUse)
     {
     }
 
@@ -79,6 +83,7 @@ struct PluginNotifications::State
 
     const juce::String newsBaseUrl;
     const int connectionTimeoutMs;
+    const int stopTimeoutMs;
 
     // The stream the worker is waiting on, so a request can be cancelled.
     juce::CriticalSection requestLock;
@@ -100,7 +105,7 @@ public:
     ~Worker() override
     {
         stop();
-        stopThread (stopTimeoutMs);
+        stopThread (state->stopTimeoutMs);
     }
 
     void stop()
@@ -184,9 +189,10 @@ PluginNotifications::PluginNotifications (const juce::String& productNameToUse)
 
 PluginNotifications::PluginNotifications (const juce::String& productNameToUse,
                                           const juce::String& newsBaseUrlToUse,
-                                          int connectionTimeoutMsToUse)
+                                          int connectionTimeoutMsToUse,
+                                          int stopTimeoutMsToUse)
     : threadName (juce::String (identity::companyName) + "PN"),
-      state (std::make_shared<State> (productNameToUse, newsBaseUrlToUse, connectionTimeoutMsToUse))
+      state (std::make_shared<State> (productNameToUse, newsBaseUrlToUse, connectionTimeoutMsToUse, stopTimeoutMsToUse))
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PluginSettings.h"
+#include "maker/PluginSettings.h"
 #include "notifications/VersionCompare.h"
 
 #include <juce_core/juce_core.h>
@@ -63,12 +63,13 @@ public:
     static constexpr int stopTimeoutMs = 5000;
 
     // The news endpoint is the build's; tests give their own base address
-    // and may shorten the connection time-out. The product name names the
-    // document and the cache file.
+    // and may shorten the time-outs. The product name names the document and
+    // the cache file.
     explicit PluginNotifications (const juce::String& productNameToUse);
     PluginNotifications (const juce::String& productNameToUse,
                          const juce::String& newsBaseUrlToUse,
-                         int connectionTimeoutMsToUse = connectionTimeoutMs);
+                         int connectionTimeoutMsToUse = connectionTimeoutMs,
+                         int stopTimeoutMsToUse = stopTimeoutMs);
 
     // Returns at once, whatever the worker is doing.
     ~PluginNotifications();

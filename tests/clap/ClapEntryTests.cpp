@@ -1,7 +1,7 @@
 #include "ClapTestHost.h"
 
-#include "core/Identity.h"
 #include "core/ParameterTable.h"
+#include "maker/Identity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/NumberText.h"
+#include "maker/NumberText.h"
 
 #include <gtest/gtest.h>
 

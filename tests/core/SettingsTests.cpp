@@ -1,6 +1,6 @@
 #include "core/HalcyraProcessor.h"
-#include "core/PluginSettings.h"
-#include "core/XmlFiles.h"
+#include "maker/PluginSettings.h"
+#include "maker/XmlFiles.h"
 
 #include "tests/support/FileBytes.h"
 #include "tests/support/TemporaryHome.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 using enginetest::bitsOf;
@@ -214,38 +215,7 @@ TEST (AmbienceEngine, DampingIsDesignedWithin20HzAndJustBelowHalfTheRate)
 
 // ---------------------------------------------------------------- reset
 
-TEST (AmbienceEngine, ResetSilencesTheRoomButKeepsTheLoopGainGlide)
-{
-    const double fs = 48000.0;
-    const uint32_t seed = 7203;
-    enginetest::Noise noise (seed);
-
-    AmbienceEngine engine (fs);
-    engine.setLevel (1.0);
-    engine.setSize (0.7, 100.0);
-    engine.setDamping (8000.0);
-    run (engine, 14400, &noise);
-
-    // Mid-glide of the loop gain toward size 0's 0.25.
-    engine.setSize (0.0, 100.0);
-    run (engine, 100, &noise);
-    const float gainBefore = engine.getLoopGain();
-    ASSERT_NE (gainBefore, 0.25f);
-
-    engine.reset();
-    EXPECT_EQ (engine.getLoopGain(), gainBefore);
-
-    // Silence in gives silence out: lines, diffusers and damping states are
-    // empty. Meanwhile the loop gain finishes its glide.
-    for (int n = 0; n < 9600; ++n)
-    {
-        double x[2] = {0.0, 0.0};
-        engine.processSample (x, x);
-        ASSERT_EQ (x[0], 0.0) << "sample " << n;
-        ASSERT_EQ (x[1], 0.0) << "sample " << n;
-    }
-    EXPECT_EQ (engine.getLoopGain(), 0.25f);
-}
+// The reset checks are typed suites; this engine's cases follow its traits.
 
 // ------------------------------------------------- chunk against samples
 
@@ -278,7 +248,72 @@ struct enginetest::EngineTraits<AmbienceEngine> : StereoEngineTraits<AmbienceEng
     static constexpr int chunks = 1600;
     static constexpr uint32_t seed = 7204;
     static void control (double, int, int chunk, AmbienceEngine& engine) { applyChanges (chunk * 16, engine); }
+
+    // The reference render: the pushes a prepare makes, then size, damping
+    // and level changes, a reset and a jump of the diffuser delays, across
+    // several modulator segments, with the random points drawn from the
+    // documented generator and seed.
+    struct RenderCase
+    {
+        double fs;
+    };
+    static std::vector<RenderCase> renderCases() { return {{44100.0}, {48000.0}}; }
+    static std::string describeRender (const RenderCase& c) { return "fs " + std::to_string (c.fs); }
+    static constexpr uint32_t renderSeed = 3;
+    static void checkRenderSetup();
+    static enginetest::Frames renderInput (const RenderCase&);
+    static enginetest::Frames modelRender (const RenderCase&, const enginetest::Frames& in);
+    static constexpr int renderBlockSizes[] = {1, 16};
+    static constexpr bool renderChunksInPlace = true;
+    static void renderControl (const RenderCase&, int n, AmbienceEngine& e) { applyChanges (n, e); }
+    static void expectRenderHeard (const enginetest::Frames& in, const enginetest::Frames& expected);
+
+    // The reset silences the room, mid-glide of the loop gain toward size
+    // 0's 0.25, which the reset leaves gliding.
+    struct ClearCase
+    {
+        double fs;
+    };
+    static std::vector<ClearCase> clearCases() { return {{48000.0}}; }
+    static std::string describeClear (const ClearCase&) { return "mid-glide of the loop gain"; }
+    static void runUntilClear (const ClearCase&, AmbienceEngine& e);
+    static void expectAtReset (const ClearCase&, AmbienceEngine& e);
+    static enginetest::Frames clearInput (const ClearCase&) { return enginetest::Frames (9600, {0.0, 0.0}); }
+    static enginetest::Frames clearOutput (const ClearCase&) { return enginetest::Frames (9600, {0.0, 0.0}); }
+    static void expectAfterClear (const ClearCase&, AmbienceEngine& e) { EXPECT_EQ (e.getLoopGain(), 0.25f); }
+
+    static inline float gainBeforeReset = 0.0f;
 };
+
+void enginetest::EngineTraits<AmbienceEngine>::runUntilClear (const ClearCase&, AmbienceEngine& engine)
+{
+    const uint32_t seed = 7203;
+    enginetest::Noise noise (seed);
+
+    engine.setLevel (1.0);
+    engine.setSize (0.7, 100.0);
+    engine.setDamping (8000.0);
+    run (engine, 14400, &noise);
+
+    // Mid-glide of the loop gain toward size 0's 0.25.
+    engine.setSize (0.0, 100.0);
+    run (engine, 100, &noise);
+    gainBeforeReset = engine.getLoopGain();
+    ASSERT_NE (gainBeforeReset, 0.25f);
+}
+
+// The reset leaves the loop gain where it was; silence in then gives silence
+// out (lines, diffusers and damping states are empty) while the loop gain
+// finishes its glide.
+void enginetest::EngineTraits<AmbienceEngine>::expectAtReset (const ClearCase&, AmbienceEngine& engine)
+{
+    EXPECT_EQ (engine.getLoopGain(), gainBeforeReset);
+}
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (AmbienceEngine, ResetClears, AmbienceEngine);
+}
 
 namespace enginetest
 {
@@ -512,51 +547,55 @@ struct AmbienceModel
 };
 } // namespace
 
-// A new engine, given the pushes a prepare makes, renders impulses and noise
-// bursts through size, damping and level changes, a reset and a jump of the
-// diffuser delays, across several modulator segments. Every output sample of
-// the sample form and of the chunk form equals the formulas bit for bit,
-// with the random points drawn from the documented generator and seed.
-TEST (AmbienceEngine, RenderMatchesTheFormulasBitForBit)
+void enginetest::EngineTraits<AmbienceEngine>::checkRenderSetup()
 {
-    const uint32_t engineSeed = 3;
-    std::cout << "[ room     ] generator seed " << engineSeed << '\n';
-    ASSERT_EQ (AmbienceEngine::randomSeed, engineSeed);
+    std::cout << "[ room     ] generator seed " << renderSeed << '\n';
+    ASSERT_EQ (AmbienceEngine::randomSeed, renderSeed);
+}
 
+// Impulses and noise bursts.
+enginetest::Frames enginetest::EngineTraits<AmbienceEngine>::renderInput (const RenderCase&)
+{
     const int length = 30000;
     const uint32_t seed = 7205;
     enginetest::Noise noise (seed);
-    std::vector<double> input[2];
+    enginetest::Frames input ((size_t)length);
     for (int n = 0; n < length; ++n)
     {
         const bool burst = (n >= 500 && n < 1300) || (n >= 16100 && n < 16500);
         const bool impulse = n == 0 || n == 16000;
         const double left = burst ? noise.next() : 0.0;
         const double right = burst ? noise.next() : 0.0;
-        input[0].push_back (impulse ? 1.0 : left);
-        input[1].push_back (impulse ? -0.25 : right);
+        input[(size_t)n] = {impulse ? 1.0 : left, impulse ? -0.25 : right};
     }
+    return input;
+}
 
-    for (double fs : {44100.0, 48000.0})
+enginetest::Frames enginetest::EngineTraits<AmbienceEngine>::modelRender (const RenderCase& c, const enginetest::Frames& in)
+{
+    AmbienceModel model (c.fs, renderSeed);
+    enginetest::Frames out (in.size());
+    for (size_t n = 0; n < in.size(); ++n)
     {
-        SCOPED_TRACE (testing::Message() << "fs " << fs);
-
-        AmbienceModel model (fs, engineSeed);
-        AmbienceEngine bySample (fs), byChunk (fs);
-        double wetEnergy = 0.0;
-
-        auto changes = [&] (int start)
-        {
-            applyChanges (start, model);
-            applyChanges (start, bySample);
-            applyChanges (start, byChunk);
-        };
-
-        enginetest::expectBothFormsMatchModel (model, bySample, byChunk, input, changes, &wetEnergy);
-
-        // The room was heard: the render is not just the dry signal.
-        EXPECT_GT (wetEnergy, 1e-3);
+        applyChanges ((int)n, model);
+        model.step (in[n].data(), out[n].data());
     }
+    return out;
+}
+
+// The room was heard: the render is not just the dry signal.
+void enginetest::EngineTraits<AmbienceEngine>::expectRenderHeard (const enginetest::Frames& in, const enginetest::Frames& expected)
+{
+    double wetEnergy = 0.0;
+    for (size_t n = 0; n < in.size(); ++n)
+        for (size_t c = 0; c < 2; ++c)
+            wetEnergy += (expected[n][c] - in[n][c]) * (expected[n][c] - in[n][c]);
+    EXPECT_GT (wetEnergy, 1e-3);
+}
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (AmbienceEngine, ReferenceRender, AmbienceEngine);
 }
 
 // --------------------------------------------------- out-of-range arguments
@@ -568,4 +607,3 @@ namespace enginetest
 {
 INSTANTIATE_TYPED_TEST_SUITE_P (AmbienceEngine, WildArguments, AmbienceEngine);
 }
-

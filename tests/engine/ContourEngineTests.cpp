@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using enginetest::bitsOf;
@@ -237,50 +238,7 @@ TEST (ContourEngine, LowGainScalesDcAndHighGainScalesNyquist)
 
 // ----------------------------------------------------------------- reset
 
-TEST (ContourEngine, AfterResetAStepGivesWhatANewEngineGives)
-{
-    struct Row
-    {
-        double lowGain, highGain;
-    };
-    const Row rows[] = {
-        {1.0, 1.0},
-        {3.98, 0.25},
-        {0.0, 16.0},
-    };
-
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (testing::Message() << "gains " << row.lowGain << "/" << row.highGain);
-
-        ContourEngine used (44100.0);
-        used.setLowGain (2.0);
-        used.setHighGain (0.5);
-        enginetest::Noise noise (4103);
-
-        for (int n = 0; n < 3000; ++n)
-        {
-            double x[2] = {noise.next(), noise.next()};
-            used.processSample (x, x);
-        }
-
-        used.setLowGain (row.lowGain);
-        used.setHighGain (row.highGain);
-        used.reset();
-
-        ContourEngine fresh = settledContour (44100.0, row.lowGain, row.highGain);
-
-        for (int n = 0; n < 2000; ++n)
-        {
-            const double in[2] = {1.0, -0.5};
-            double a[2], b[2];
-            used.processSample (in, a);
-            fresh.processSample (in, b);
-            ASSERT_EQ (bitsOf (a[0]), bitsOf (b[0])) << "sample " << n;
-            ASSERT_EQ (bitsOf (a[1]), bitsOf (b[1])) << "sample " << n;
-        }
-    }
-}
+// The reset check is a typed suite; this engine's cases follow its traits.
 
 // ------------------------------------------------------- chunk vs sample
 
@@ -326,12 +284,46 @@ struct enginetest::EngineTraits<ContourEngine> : StereoEngineTraits<ContourEngin
             e.setHighGain (2.0);
         }
     }
+
+    // After a reset a step gives what a new engine gives: a used engine's
+    // gains are set anew just before the reset.
+    struct ResetCase
+    {
+        double fs, lowGain, highGain;
+    };
+    static std::vector<ResetCase> resetCases() { return {{44100.0, 1.0, 1.0}, {44100.0, 3.98, 0.25}, {44100.0, 0.0, 16.0}}; }
+    static std::string describeReset (const ResetCase& c)
+    {
+        return "gains " + std::to_string (c.lowGain) + "/" + std::to_string (c.highGain);
+    }
+    static void runUntilReset (const ResetCase& c, ContourEngine& used)
+    {
+        used.setLowGain (2.0);
+        used.setHighGain (0.5);
+        enginetest::Noise noise (4103);
+
+        for (int n = 0; n < 3000; ++n)
+        {
+            double x[2] = {noise.next(), noise.next()};
+            used.processSample (x, x);
+        }
+
+        used.setLowGain (c.lowGain);
+        used.setHighGain (c.highGain);
+    }
+    static std::unique_ptr<ContourEngine> landed (const ResetCase& c)
+    {
+        return std::make_unique<ContourEngine> (settledContour (c.fs, c.lowGain, c.highGain));
+    }
+    static enginetest::Frames afterResetInput (const ResetCase&) { return enginetest::Frames (2000, {1.0, -0.5}); }
+    static void afterResetControl (const ResetCase&, int, ContourEngine&) {}
 };
 
 namespace enginetest
 {
 INSTANTIATE_TYPED_TEST_SUITE_P (ContourEngine, ChunkForm, ContourEngine);
-}
+INSTANTIATE_TYPED_TEST_SUITE_P (ContourEngine, ResetLikeNew, ContourEngine);
+} // namespace enginetest
 
 // A block splits into chunks and single samples in any way without changing
 // the output: each pattern (16 a chunk, any other size that many single

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // The checks every engine and component shares, as typed test suites over
 // EngineTraits. Each engine's test file specialises EngineTraits for its
@@ -129,4 +131,144 @@ TYPED_TEST_P (WildArguments, KeepTheOutputFinite)
 }
 
 REGISTER_TYPED_TEST_SUITE_P (WildArguments, KeepTheOutputFinite);
+} // namespace enginetest
+
+namespace enginetest
+{
+// Needs of the engine's traits:
+//   RenderCase (with its rate `fs`) and static std::vector<RenderCase> renderCases();
+//   static std::string describeRender (const RenderCase&);
+//   static void checkRenderSetup (); what the cases rely on
+//   static Frames renderInput (const RenderCase&);
+//   static Frames modelRender (const RenderCase&, const Frames& in); the formulas
+//   renderBlockSizes: the host blocks to render in (1: the sample form)
+//   static void renderControl (const RenderCase&, int n, Engine&); the
+//     pushes before the chunk or sample starting at n, as modelRender makes them
+//   renderChunksInPlace: whether the chunk form writes over its input
+//   static void expectRenderHeard (const Frames& in, const Frames& expected);
+template <typename Engine>
+class ReferenceRender : public testing::Test
+{
+};
+
+TYPED_TEST_SUITE_P (ReferenceRender);
+
+// A new engine renders the cases' input through their parameter changes;
+// in every block size, every output sample equals the formulas bit for bit.
+TYPED_TEST_P (ReferenceRender, MatchesTheFormulasBitForBit)
+{
+    using Traits = EngineTraits<TypeParam>;
+
+    ASSERT_NO_FATAL_FAILURE (Traits::checkRenderSetup());
+    const auto cases = Traits::renderCases();
+    ASSERT_FALSE (cases.empty());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (Traits::describeRender (c));
+
+        const Frames in = Traits::renderInput (c);
+        const Frames expected = Traits::modelRender (c, in);
+        Traits::expectRenderHeard (in, expected);
+
+        for (const int blockSize : Traits::renderBlockSizes)
+        {
+            SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+            const auto engine = Traits::make (c.fs);
+            auto control = [&c, &engine] (int n)
+            { Traits::renderControl (c, n, *engine); };
+            expectBitIdentical (renderInBlocks (*engine, in, blockSize, control, Traits::renderChunksInPlace), expected);
+        }
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P (ReferenceRender, MatchesTheFormulasBitForBit);
+
+// Needs of the engine's traits:
+//   ResetCase (with its rate `fs`) and static std::vector<ResetCase> resetCases();
+//   static std::string describeReset (const ResetCase&);
+//   static void runUntilReset (const ResetCase&, Engine&); settings and
+//     input that leave glides moving and the engine's memory full
+//   static std::unique_ptr<Engine> landed (const ResetCase&); a new engine
+//     with the settings the used one glides to, landed at once
+//   static Frames afterResetInput (const ResetCase&);
+//   static void afterResetControl (const ResetCase&, int n, Engine&);
+template <typename Engine>
+class ResetLikeNew : public testing::Test
+{
+};
+
+TYPED_TEST_SUITE_P (ResetLikeNew);
+
+// From a reset on, a used engine, sample by sample, gives bit for bit what
+// a new one gives whose glides landed on the same targets.
+TYPED_TEST_P (ResetLikeNew, GoesOnAsANewEngineWithItsGlidesLanded)
+{
+    using Traits = EngineTraits<TypeParam>;
+
+    const auto cases = Traits::resetCases();
+    ASSERT_FALSE (cases.empty());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (Traits::describeReset (c));
+
+        const auto used = Traits::make (c.fs);
+        ASSERT_NO_FATAL_FAILURE (Traits::runUntilReset (c, *used));
+        used->reset();
+        const auto fresh = Traits::landed (c);
+
+        const Frames in = Traits::afterResetInput (c);
+        auto render = [&c, &in] (TypeParam& e)
+        {
+            auto control = [&c, &e] (int n)
+            { Traits::afterResetControl (c, n, e); };
+            return renderInBlocks (e, in, 1, control);
+        };
+        expectBitIdentical (render (*used), render (*fresh));
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P (ResetLikeNew, GoesOnAsANewEngineWithItsGlidesLanded);
+
+// Needs of the engine's traits:
+//   ClearCase (with its rate `fs`) and static std::vector<ClearCase> clearCases();
+//   static std::string describeClear (const ClearCase&);
+//   static void runUntilClear (const ClearCase&, Engine&); input that
+//     fills the engine's memory, while glides move
+//   static void expectAtReset (const ClearCase&, const Engine&); what the reset keeps
+//   static Frames clearInput (const ClearCase&);
+//   static Frames clearOutput (const ClearCase&); exactly what must come out
+//   static void expectAfterClear (const ClearCase&, const Engine&);
+template <typename Engine>
+class ResetClears : public testing::Test
+{
+};
+
+TYPED_TEST_SUITE_P (ResetClears);
+
+// After a reset nothing of the earlier input comes back: sample by sample,
+// the output is exactly the one the settings give from silence.
+TYPED_TEST_P (ResetClears, LeavesNothingOfTheEarlierInput)
+{
+    using Traits = EngineTraits<TypeParam>;
+
+    const auto cases = Traits::clearCases();
+    ASSERT_FALSE (cases.empty());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (Traits::describeClear (c));
+
+        const auto engine = Traits::make (c.fs);
+        ASSERT_NO_FATAL_FAILURE (Traits::runUntilClear (c, *engine));
+        engine->reset();
+        ASSERT_NO_FATAL_FAILURE (Traits::expectAtReset (c, *engine));
+
+        expectBitIdentical (renderInBlocks (*engine, Traits::clearInput (c), 1, [] (int) {}), Traits::clearOutput (c));
+        Traits::expectAfterClear (c, *engine);
+    }
+}
+
+REGISTER_TYPED_TEST_SUITE_P (ResetClears, LeavesNothingOfTheEarlierInput);
 } // namespace enginetest

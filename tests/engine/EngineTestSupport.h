@@ -180,9 +180,10 @@ inline void expectBitIdentical (const Frames& actual, const Frames& expected)
 // Runs `in` through the engine in blocks of `blockSize` samples, each as
 // 16-sample chunks and then single samples, the way the chain splits a host
 // block; a block size of 1 uses the sample form only. atSample (n) runs
-// before each chunk or single sample, n being its first sample.
+// before each chunk or single sample, n being its first sample. With
+// chunksInPlace the chunk form writes over its input, as in the chain.
 template <typename Engine, typename AtSample>
-Frames renderInBlocks (Engine& engine, const Frames& in, int blockSize, AtSample atSample)
+Frames renderInBlocks (Engine& engine, const Frames& in, int blockSize, AtSample atSample, bool chunksInPlace = false)
 {
     Frames out (in.size());
     const int numSamples = (int)in.size();
@@ -203,7 +204,15 @@ Frames renderInBlocks (Engine& engine, const Frames& in, int blockSize, AtSample
                     for (int c = 0; c < 2; ++c)
                         x[c][k] = in[(size_t)(n + k)][(size_t)c];
 
-                engine.processChunk (x, y);
+                if (chunksInPlace)
+                {
+                    engine.processChunk (x, x);
+                    std::memcpy (y, x, sizeof (x));
+                }
+                else
+                {
+                    engine.processChunk (x, y);
+                }
 
                 for (int k = 0; k < 16; ++k)
                     for (int c = 0; c < 2; ++c)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using enginetest::bitsOf;
@@ -284,29 +285,6 @@ TEST (EnsembleEngine, MonoInputGivesChannelsThatDifferOnlyThroughTheLfoPhases)
     }
 }
 
-TEST (EnsembleEngine, ResetClearsEveryLineAndLandsEveryGlide)
-{
-    const double fs = 44100.0;
-    const Settings s{0.8, 0.6, 33.0, 120.0};
-
-    // Reset both after a full glide and in the middle of one.
-    for (double secondsBeforeReset : {1.0, 0.01})
-    {
-        SCOPED_TRACE (testing::Message() << secondsBeforeReset << " s before reset");
-        EnsembleEngine used (fs);
-        render (used, noiseFrames ((int)(secondsBeforeReset * fs), 5, false), &s, nullptr, -1, oneBlock);
-        used.reset();
-
-        // A new engine whose glides were landed at once.
-        EnsembleEngine fresh (fs);
-        apply (fresh, s);
-        fresh.reset();
-
-        const Frames in = impulseAndBurst (20000, 6);
-        expectBitIdentical (render (used, in, nullptr, nullptr, -1, sampleBySample), render (fresh, in, nullptr, nullptr, -1, sampleBySample));
-    }
-}
-
 template <>
 struct enginetest::EngineTraits<EnsembleEngine> : StereoEngineTraits<EnsembleEngine>
 {
@@ -333,53 +311,90 @@ struct enginetest::EngineTraits<EnsembleEngine> : StereoEngineTraits<EnsembleEng
         const Frames in = noiseFrames (37 * 40, 32, false);
         expectBitIdentical (render (split, in, &s, nullptr, -1, 37), render (single, in, &s, nullptr, -1, sampleBySample));
     }
-};
 
-namespace enginetest
-{
-INSTANTIATE_TYPED_TEST_SUITE_P (EnsembleEngine, ChunkForm, EnsembleEngine);
-}
-
-TEST (EnsembleEngine, RenderMatchesTheFormulasBitForBit)
-{
-    struct Row
+    // The reference render: settings before sample 0 and a change halfway.
+    struct RenderCase
     {
         const char* what;
         double fs;
         Settings first, second;
     };
-    const Row rows[] = {
-        {"15 cents: slow voices 7.5", 44100.0, {0.5, 0.8660254037844386, 15.0, 90.0}, {1.0, 0.0, 40.0, 0.0}},
-        {"initial values", 48000.0, {0.5, 0.8660254037844386, 22.5, 90.0}, {0.5, 0.8660254037844386, 22.5, 90.0}},
-        {"wide and deep", 96000.0, {1.0, 0.0, 40.0, 180.0}, {0.3, 0.9539392014169456, 17.0, 45.0}},
-    };
-    const int changeAt = 5920; // a block start for blocks of 37 and a chunk start
-
-    for (const auto& row : rows)
+    static std::vector<RenderCase> renderCases()
     {
-        const Frames in = impulseAndBurst (12000, 77);
-
-        reference::Ensemble model (row.fs);
-        Frames expected (in.size());
-        for (size_t n = 0; n < in.size(); ++n)
-        {
-            const Settings& s = n == 0 ? row.first : row.second;
-            if (n == 0 || n == (size_t)changeAt)
-            {
-                model.setWetDry (s.wet, s.dry);
-                model.setDepthCents (s.cents);
-                model.setSpread (s.spread);
-            }
-            expected[n] = model.process (in[n]);
-        }
-
-        for (int blockSize : {sampleBySample, 37, oneBlock})
-        {
-            SCOPED_TRACE (testing::Message() << row.what << ", fs " << row.fs << ", blocks of " << blockSize);
-            EnsembleEngine ensemble (row.fs);
-            expectBitIdentical (render (ensemble, in, &row.first, &row.second, changeAt, blockSize), expected);
-        }
+        return {
+            {"15 cents: slow voices 7.5", 44100.0, {0.5, 0.8660254037844386, 15.0, 90.0}, {1.0, 0.0, 40.0, 0.0}},
+            {"initial values", 48000.0, {0.5, 0.8660254037844386, 22.5, 90.0}, {0.5, 0.8660254037844386, 22.5, 90.0}},
+            {"wide and deep", 96000.0, {1.0, 0.0, 40.0, 180.0}, {0.3, 0.9539392014169456, 17.0, 45.0}},
+        };
     }
+    static std::string describeRender (const RenderCase& c) { return std::string (c.what) + ", fs " + std::to_string (c.fs); }
+    static void checkRenderSetup() {}
+    static Frames renderInput (const RenderCase&) { return impulseAndBurst (12000, 77); }
+    static Frames modelRender (const RenderCase&, const Frames& in);
+    static constexpr int renderBlockSizes[] = {sampleBySample, 37, oneBlock};
+    static constexpr bool renderChunksInPlace = false;
+    static constexpr int renderChangeAt = 5920; // a block start for blocks of 37 and a chunk start
+    static void renderControl (const RenderCase& c, int n, EnsembleEngine& e)
+    {
+        if (n == 0)
+            apply (e, c.first);
+        if (n == renderChangeAt)
+            apply (e, c.second);
+    }
+    static void expectRenderHeard (const Frames&, const Frames&) {}
+
+    // Reset both after a full glide and in the middle of one: every line is
+    // cleared and every glide lands.
+    struct ResetCase
+    {
+        double fs, secondsBeforeReset;
+    };
+    static std::vector<ResetCase> resetCases() { return {{44100.0, 1.0}, {44100.0, 0.01}}; }
+    static std::string describeReset (const ResetCase& c) { return std::to_string (c.secondsBeforeReset) + " s before reset"; }
+    static constexpr Settings resetSettings{0.8, 0.6, 33.0, 120.0};
+    static void runUntilReset (const ResetCase& c, EnsembleEngine& used)
+    {
+        render (used, noiseFrames ((int)(c.secondsBeforeReset * c.fs), 5, false), &resetSettings, nullptr, -1, oneBlock);
+    }
+    // A new engine whose glides were landed at once.
+    static std::unique_ptr<EnsembleEngine> landed (const ResetCase& c)
+    {
+        auto fresh = make (c.fs);
+        apply (*fresh, resetSettings);
+        fresh->reset();
+        return fresh;
+    }
+    static Frames afterResetInput (const ResetCase&) { return impulseAndBurst (20000, 6); }
+    static void afterResetControl (const ResetCase&, int, EnsembleEngine&) {}
+};
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (EnsembleEngine, ChunkForm, EnsembleEngine);
+INSTANTIATE_TYPED_TEST_SUITE_P (EnsembleEngine, ResetLikeNew, EnsembleEngine);
+} // namespace enginetest
+
+Frames enginetest::EngineTraits<EnsembleEngine>::modelRender (const RenderCase& c, const Frames& in)
+{
+    reference::Ensemble model (c.fs);
+    Frames expected (in.size());
+    for (size_t n = 0; n < in.size(); ++n)
+    {
+        const Settings& s = n == 0 ? c.first : c.second;
+        if (n == 0 || n == (size_t)renderChangeAt)
+        {
+            model.setWetDry (s.wet, s.dry);
+            model.setDepthCents (s.cents);
+            model.setSpread (s.spread);
+        }
+        expected[n] = model.process (in[n]);
+    }
+    return expected;
+}
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (EnsembleEngine, ReferenceRender, EnsembleEngine);
 }
 
 TEST (EnsembleEngine, WildSetterArgumentsKeepOutputFiniteAndDepthsInsideTheLines)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using enginetest::bitsOf;
@@ -220,36 +221,7 @@ TEST (SlapbackEngine, AfterARebuildDelayAndLevelGlideUpFromZero)
 
 // ---------------------------------------------------------------- reset
 
-TEST (SlapbackEngine, ResetSilencesTheLinesAndLandsLevelAndDelay)
-{
-    const double fs = 48000.0;
-    const uint32_t seed = 7102;
-    enginetest::Noise noise (seed);
-
-    SlapbackEngine engine (fs);
-    engine.setDelayTime (30.0);
-    engine.setSpreadMode (2);
-    engine.setLevel (0.6);
-
-    // Mid-glide: both the delays and the level are still moving.
-    for (int n = 0; n < 2000; ++n)
-    {
-        double echo[2];
-        echoOf (engine, noise.next(), noise.next(), echo);
-    }
-
-    engine.reset();
-
-    // An impulse now echoes at the target times with the target level, and
-    // nothing of the earlier noise comes back.
-    for (int n = 0; n < 14401 + 100; ++n)
-    {
-        double echo[2];
-        echoOf (engine, n == 0 ? 1.0 : 0.0, n == 0 ? 1.0 : 0.0, echo);
-        ASSERT_EQ (echo[0], n == 1440 ? 0.6 : 0.0) << "sample " << n;
-        ASSERT_EQ (echo[1], n == 1200 ? 0.6 : 0.0) << "sample " << n;
-    }
-}
+// The reset check is a typed suite; this engine's case follows its traits.
 
 // ------------------------------------------------- chunk against samples
 
@@ -317,12 +289,89 @@ struct enginetest::EngineTraits<SlapbackEngine> : StereoEngineTraits<SlapbackEng
                 break;
         }
     }
+
+    // The reference render: a fresh engine (delays gliding up from 0 over
+    // fractional sample counts, the level up from 0) renders an impulse and
+    // a noise burst; halfway the delay, mode and level change.
+    struct RenderCase
+    {
+        double fs;
+        int firstMode, secondMode;
+    };
+    static std::vector<RenderCase> renderCases() { return {{44100.0, 0, 1}, {44100.0, 1, 2}, {44100.0, 2, 0}}; }
+    static std::string describeRender (const RenderCase& c)
+    {
+        return "modes " + std::to_string (c.firstMode) + " then " + std::to_string (c.secondMode);
+    }
+    static void checkRenderSetup() {}
+    static enginetest::Frames renderInput (const RenderCase&);
+    static enginetest::Frames modelRender (const RenderCase&, const enginetest::Frames& in);
+    static constexpr int renderBlockSizes[] = {1, 16};
+    static constexpr bool renderChunksInPlace = true;
+    static constexpr int renderChangeAt = 4800; // a chunk boundary
+    static void renderControl (const RenderCase& c, int n, SlapbackEngine& e)
+    {
+        if (n == 0)
+            renderPush (e, 37.3, c.firstMode, 0.7 * 0.8 * 0.8);
+        else if (n == renderChangeAt)
+            renderPush (e, 112.45, c.secondMode, 0.7);
+    }
+    static void renderPush (SlapbackEngine& e, double ms, int mode, double gain)
+    {
+        e.setDelayTime (ms);
+        e.setSpreadMode (mode);
+        e.setLevel (gain);
+    }
+    static void expectRenderHeard (const enginetest::Frames&, const enginetest::Frames&) {}
+
+    // Mid-glide, both the delays and the level still moving, the reset
+    // silences the lines and lands level and delays: an impulse now echoes
+    // at the target times with the target level, and nothing of the earlier
+    // noise comes back.
+    struct ClearCase
+    {
+        double fs;
+    };
+    static std::vector<ClearCase> clearCases() { return {{48000.0}}; }
+    static std::string describeClear (const ClearCase&) { return "mid-glide of delays and level"; }
+    static void runUntilClear (const ClearCase&, SlapbackEngine& engine)
+    {
+        const uint32_t seed = 7102;
+        enginetest::Noise noise (seed);
+
+        engine.setDelayTime (30.0);
+        engine.setSpreadMode (2);
+        engine.setLevel (0.6);
+
+        for (int n = 0; n < 2000; ++n)
+        {
+            double echo[2];
+            echoOf (engine, noise.next(), noise.next(), echo);
+        }
+    }
+    static void expectAtReset (const ClearCase&, SlapbackEngine&) {}
+    static enginetest::Frames clearInput (const ClearCase&)
+    {
+        enginetest::Frames in (14401 + 100, {0.0, 0.0});
+        in[0] = {1.0, 1.0};
+        return in;
+    }
+    // The impulse passes dry; its echoes alone follow.
+    static enginetest::Frames clearOutput (const ClearCase& c)
+    {
+        enginetest::Frames out = clearInput (c);
+        out[1440][0] = 0.6;
+        out[1200][1] = 0.6;
+        return out;
+    }
+    static void expectAfterClear (const ClearCase&, SlapbackEngine&) {}
 };
 
 namespace enginetest
 {
 INSTANTIATE_TYPED_TEST_SUITE_P (SlapbackEngine, ChunkForm, SlapbackEngine);
-}
+INSTANTIATE_TYPED_TEST_SUITE_P (SlapbackEngine, ResetClears, SlapbackEngine);
+} // namespace enginetest
 
 // ------------------------------------------------------------ reference
 
@@ -383,61 +432,53 @@ struct SlapbackModel
 };
 } // namespace
 
-// A fresh engine (delays gliding up from 0 over fractional sample counts,
-// the level up from 0) renders an impulse and a noise burst; halfway the
-// delay, mode and level change. Every output sample, of the sample form and
-// of the chunk form, equals the formulas bit for bit.
-TEST (SlapbackEngine, RenderMatchesTheFormulasBitForBit)
+// Every output sample, of the sample form and of the chunk form, equals the
+// formulas bit for bit.
+enginetest::Frames enginetest::EngineTraits<SlapbackEngine>::renderInput (const RenderCase&)
 {
-    const double fs = 44100.0;
     const int length = 12000;
-    const int changeAt = 4800; // a chunk boundary
-
     const uint32_t seed = 7104;
     enginetest::Noise noise (seed);
-    std::vector<double> input[2];
+    enginetest::Frames input ((size_t)length);
     for (int n = 0; n < length; ++n)
     {
         const bool burst = n >= 2000 && n < 2500;
-        input[0].push_back (n == 0 ? 1.0 : burst ? noise.next()
-                                                 : 0.0);
-        input[1].push_back (n == 0 ? -0.5 : burst ? noise.next()
-                                                  : 0.0);
+        const double left = n == 0 ? 1.0 : burst ? noise.next()
+                                                 : 0.0;
+        const double right = n == 0 ? -0.5 : burst ? noise.next()
+                                                   : 0.0;
+        input[(size_t)n] = {left, right};
     }
+    return input;
+}
 
-    for (int firstMode = 0; firstMode < 3; ++firstMode)
+enginetest::Frames enginetest::EngineTraits<SlapbackEngine>::modelRender (const RenderCase& c, const enginetest::Frames& in)
+{
+    SlapbackModel model (c.fs);
+
+    // The pushes a parameter change makes, as renderControl makes them.
+    auto push = [&model] (double ms, int mode, double gain)
     {
-        const int secondMode = (firstMode + 1) % 3;
-        SCOPED_TRACE (testing::Message() << "modes " << firstMode << " then " << secondMode);
+        model.setDelayTime (ms);
+        model.setSpreadMode (mode);
+        model.level.setTarget (gain, 100.0);
+    };
 
-        SlapbackModel model (fs);
-        SlapbackEngine bySample (fs), byChunk (fs);
-
-        // The pushes a parameter change makes, to the model and both engines.
-        auto push = [&] (double ms, int mode, double gain)
-        {
-            model.setDelayTime (ms);
-            model.setSpreadMode (mode);
-            model.level.setTarget (gain, 100.0);
-
-            for (SlapbackEngine* engine : {&bySample, &byChunk})
-            {
-                engine->setDelayTime (ms);
-                engine->setSpreadMode (mode);
-                engine->setLevel (gain);
-            }
-        };
-
-        push (37.3, firstMode, 0.7 * 0.8 * 0.8);
-
-        auto changes = [&] (int start)
-        {
-            if (start == changeAt)
-                push (112.45, secondMode, 0.7);
-        };
-
-        enginetest::expectBothFormsMatchModel (model, bySample, byChunk, input, changes);
+    enginetest::Frames out (in.size());
+    for (size_t n = 0; n < in.size(); ++n)
+    {
+        if (n == 0)
+            push (37.3, c.firstMode, 0.7 * 0.8 * 0.8);
+        else if (n == (size_t)renderChangeAt)
+            push (112.45, c.secondMode, 0.7);
+        model.step (in[n].data(), out[n].data());
     }
+    return out;
+}
+
+namespace enginetest
+{
+INSTANTIATE_TYPED_TEST_SUITE_P (SlapbackEngine, ReferenceRender, SlapbackEngine);
 }
 
 // --------------------------------------------------- out-of-range arguments
@@ -449,4 +490,3 @@ namespace enginetest
 {
 INSTANTIATE_TYPED_TEST_SUITE_P (SlapbackEngine, WildArguments, SlapbackEngine);
 }
-

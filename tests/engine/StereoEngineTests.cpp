@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using enginetest::bitsOf;
@@ -268,58 +269,7 @@ TEST (StereoEngine, MonoBassCutoffIsThreeDecibelsDown)
 
 // ------------------------------------------------------------------ reset
 
-// reset() lands the side gain and the filter's coefficients at once and
-// clears the filter's state.
-TEST (StereoEngine, ResetLandsTheRampsAndClearsTheFilter)
-{
-    struct Row
-    {
-        double gain, expectedL, expectedR; // for L = 1, R = 0 right after reset
-    };
-    const Row rows[] = {
-        {2.0, 2.5, -1.5},
-        {0.0, 0.5, 0.5},
-        {1.0, 1.5, -0.5},
-    };
-
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (testing::Message() << "gain " << row.gain);
-
-        StereoEngine engine (44100.0);
-        engine.setSideGain (row.gain);
-        engine.reset();
-        double x[2] = {1.0, 0.0};
-        engine.processSample (x, x);
-        EXPECT_EQ (x[0], row.expectedL);
-        EXPECT_EQ (x[1], row.expectedR);
-    }
-
-    // Mid-glide filter: from the reset on, the engine goes on exactly like a
-    // new one whose filter jumped to the same design.
-    StereoEngine reset (44100.0);
-    StereoEngine fresh (44100.0);
-    reset.setMonoBass (150.0, 100.0);
-    fresh.setMonoBass (150.0, 0.0);
-
-    enginetest::Noise noise (5103);
-    for (int n = 0; n < 6000; ++n)
-    {
-        if (n == 1000)
-            reset.reset();
-
-        const double in[2] = {noise.next(), noise.next()};
-        double a[2], b[2];
-        reset.processSample (in, a);
-
-        if (n < 1000)
-            continue;
-
-        fresh.processSample (in, b);
-        ASSERT_EQ (bitsOf (a[0]), bitsOf (b[0])) << "sample " << n;
-        ASSERT_EQ (bitsOf (a[1]), bitsOf (b[1])) << "sample " << n;
-    }
-}
+// The reset checks are typed suites; this engine's cases follow its traits.
 
 // ------------------------------------------------------- chunk vs sample
 
@@ -376,12 +326,104 @@ struct enginetest::EngineTraits<StereoEngine> : StereoEngineTraits<StereoEngine>
             e.setMonoBass (60.0, 0.0);
         }
     }
+
+    // reset() lands the side gain and the filter's coefficients at once and
+    // clears the filter's state: L = 1, R = 0 right after a reset gives the
+    // landed gain's output, and after noise silence gives silence.
+    struct ClearCase
+    {
+        double fs;
+        bool afterNoise;
+        double gain, expectedL, expectedR;
+    };
+    static std::vector<ClearCase> clearCases()
+    {
+        return {
+            {44100.0, false, 2.0, 2.5, -1.5},
+            {44100.0, false, 0.0, 0.5, 0.5},
+            {44100.0, false, 1.0, 1.5, -0.5},
+            {48000.0, true, 0.0, 0.0, 0.0},
+        };
+    }
+    static std::string describeClear (const ClearCase& c)
+    {
+        return c.afterNoise ? std::string ("side filter after noise") : "gain " + std::to_string (c.gain);
+    }
+    static void runUntilClear (const ClearCase& c, StereoEngine& engine)
+    {
+        if (!c.afterNoise)
+        {
+            engine.setSideGain (c.gain);
+            return;
+        }
+
+        engine.setMonoBass (200.0, 0.0);
+        enginetest::Noise noise (31);
+
+        for (int i = 0; i < 4800; ++i)
+        {
+            const double in[2] = {noise.next(), noise.next()};
+            double out[2];
+            engine.processSample (in, out);
+        }
+    }
+    static void expectAtReset (const ClearCase&, StereoEngine&) {}
+    static enginetest::Frames clearInput (const ClearCase& c)
+    {
+        return c.afterNoise ? enginetest::Frames (480, {0.0, 0.0}) : enginetest::Frames (1, {1.0, 0.0});
+    }
+    static enginetest::Frames clearOutput (const ClearCase& c)
+    {
+        return c.afterNoise ? enginetest::Frames (480, {0.0, 0.0}) : enginetest::Frames (1, {c.expectedL, c.expectedR});
+    }
+    static void expectAfterClear (const ClearCase&, StereoEngine&) {}
+
+    // Mid-glide filter: from the reset on, the engine goes on exactly like a
+    // new one whose filter jumped to the same design.
+    struct ResetCase
+    {
+        double fs;
+    };
+    static std::vector<ResetCase> resetCases() { return {{44100.0}}; }
+    static std::string describeReset (const ResetCase&) { return "mid-glide filter"; }
+    static void runUntilReset (const ResetCase&, StereoEngine& used)
+    {
+        used.setMonoBass (150.0, 100.0);
+        enginetest::Noise noise (resetNoiseSeed);
+        for (int n = 0; n < 1000; ++n)
+        {
+            const double in[2] = {noise.next(), noise.next()};
+            double out[2];
+            used.processSample (in, out);
+        }
+    }
+    static std::unique_ptr<StereoEngine> landed (const ResetCase& c)
+    {
+        auto fresh = make (c.fs);
+        fresh->setMonoBass (150.0, 0.0);
+        return fresh;
+    }
+    // The same noise goes on.
+    static enginetest::Frames afterResetInput (const ResetCase&)
+    {
+        enginetest::Noise noise (resetNoiseSeed);
+        for (int n = 0; n < 2 * 1000; ++n)
+            noise.next();
+        enginetest::Frames in (5000);
+        for (auto& frame : in)
+            frame = {noise.next(), noise.next()};
+        return in;
+    }
+    static void afterResetControl (const ResetCase&, int, StereoEngine&) {}
+    static constexpr uint32_t resetNoiseSeed = 5103;
 };
 
 namespace enginetest
 {
 INSTANTIATE_TYPED_TEST_SUITE_P (StereoEngine, ChunkForm, StereoEngine);
-}
+INSTANTIATE_TYPED_TEST_SUITE_P (StereoEngine, ResetClears, StereoEngine);
+INSTANTIATE_TYPED_TEST_SUITE_P (StereoEngine, ResetLikeNew, StereoEngine);
+} // namespace enginetest
 
 // A block splits into chunks and single samples in any way without changing
 // the output: each pattern (16 a chunk, any other size that many single
@@ -501,32 +543,3 @@ TEST (StereoEngine, OutOfRangeArgumentsKeepTheOutputFiniteAndLimited)
         }
     }
 }
-
-namespace
-{
-// reset() leaves nothing in the side filter: after noise, silence gives silence.
-TEST (StereoEngineReset, ClearsTheSideFilter)
-{
-    StereoEngine engine (48000.0);
-    engine.setMonoBass (200.0, 0.0);
-    enginetest::Noise noise (31);
-
-    for (int i = 0; i < 4800; ++i)
-    {
-        const double in[2] = {noise.next(), noise.next()};
-        double out[2];
-        engine.processSample (in, out);
-    }
-
-    engine.reset();
-
-    for (int i = 0; i < 480; ++i)
-    {
-        const double in[2] = {0.0, 0.0};
-        double out[2] = {1.0, 1.0};
-        engine.processSample (in, out);
-        ASSERT_EQ (bitsOf (out[0]), bitsOf (0.0)) << i;
-        ASSERT_EQ (bitsOf (out[1]), bitsOf (0.0)) << i;
-    }
-}
-} // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 using enginetest::bitsOf;
@@ -305,31 +306,6 @@ TEST (VibeEngine, RateChangeShrinksTheDepthButKeepsThePitchSwing)
     EXPECT_NEAR (fast.steepest, ratio * 0.5, ratio * 0.005);
 }
 
-TEST (VibeEngine, ResetClearsTheLineAndLandsEveryGlide)
-{
-    const double fs = 44100.0;
-    const Settings settings{ratioOfCents (40.0), 6.0, 120.0};
-
-    // Reset both after a full glide and in the middle of one.
-    for (double secondsBeforeReset : {1.0, 0.01})
-    {
-        SCOPED_TRACE (testing::Message() << secondsBeforeReset << " s before reset");
-        VibeEngine used (fs);
-        render (used, impulseAndBurst ((int)(secondsBeforeReset * fs), 5), settings, settings, -1, oneBlock);
-        used.reset();
-
-        // A new engine whose glides were landed at once.
-        VibeEngine fresh (fs);
-        fresh.setDepthRatio (settings.ratio);
-        fresh.setRate (settings.hz);
-        fresh.setSpread (settings.spread);
-        fresh.reset();
-
-        const Frames in = impulseAndBurst (20000, 6);
-        expectBitIdentical (render (used, in, settings, settings, -1, sampleBySample), render (fresh, in, settings, settings, -1, sampleBySample));
-    }
-}
-
 template <>
 struct enginetest::EngineTraits<VibeEngine> : StereoEngineTraits<VibeEngine>
 {
@@ -366,52 +342,100 @@ struct enginetest::EngineTraits<VibeEngine> : StereoEngineTraits<VibeEngine>
         const Settings s{ratioOfCents (45.0), 7.0, 150.0};
         expectBitIdentical (render (split, in, s, s, -1, 37), render (single, in, s, s, -1, sampleBySample));
     }
+
+    // The reference render: settings before sample 0 and a change halfway.
+    struct RenderCase
+    {
+        double fs;
+        Settings first, second;
+    };
+    static std::vector<RenderCase> renderCases()
+    {
+        return {
+            {44100.0, {ratioOfCents (10.0), 0.9477, 90.0}, {ratioOfCents (35.0), 3.0, 10.0}},
+            {48000.0, {ratioOfCents (50.0), 0.05, 180.0}, {ratioOfCents (50.0), 10.0, 0.0}},
+            {96000.0, {ratioOfCents (22.0), 6.5, 45.0}, {0.0, 1.0, 135.0}},
+        };
+    }
+    static std::string describeRender (const RenderCase& c) { return "fs " + std::to_string (c.fs); }
+    static void checkRenderSetup() {}
+    static Frames renderInput (const RenderCase&) { return impulseAndBurst (12000, 99); }
+    static Frames modelRender (const RenderCase&, const Frames& in);
+    static constexpr int renderBlockSizes[] = {sampleBySample, 37, oneBlock};
+    static constexpr bool renderChunksInPlace = false;
+    static constexpr int renderChangeAt = 5920; // a block start for blocks of 37 and a chunk start
+    static void renderControl (const RenderCase& c, int n, VibeEngine& e)
+    {
+        if (n == 0)
+            apply (e, c.first);
+        if (n == renderChangeAt)
+            apply (e, c.second);
+    }
+    static void apply (VibeEngine& e, const Settings& s)
+    {
+        e.setDepthRatio (s.ratio);
+        e.setRate (s.hz);
+        e.setSpread (s.spread);
+    }
+    static void expectRenderHeard (const Frames&, const Frames&) {}
+
+    // Reset both after a full glide and in the middle of one: the line is
+    // cleared and every glide lands.
+    struct ResetCase
+    {
+        double fs, secondsBeforeReset;
+    };
+    static std::vector<ResetCase> resetCases() { return {{44100.0, 1.0}, {44100.0, 0.01}}; }
+    static std::string describeReset (const ResetCase& c) { return std::to_string (c.secondsBeforeReset) + " s before reset"; }
+    static Settings resetSettings() { return {ratioOfCents (40.0), 6.0, 120.0}; }
+    static void runUntilReset (const ResetCase& c, VibeEngine& used)
+    {
+        render (used, impulseAndBurst ((int)(c.secondsBeforeReset * c.fs), 5), resetSettings(), resetSettings(), -1, oneBlock);
+    }
+    // A new engine whose glides were landed at once.
+    static std::unique_ptr<VibeEngine> landed (const ResetCase& c)
+    {
+        auto fresh = make (c.fs);
+        apply (*fresh, resetSettings());
+        fresh->reset();
+        return fresh;
+    }
+    static Frames afterResetInput (const ResetCase&) { return impulseAndBurst (20000, 6); }
+    // Both renders apply the settings again before their first sample.
+    static void afterResetControl (const ResetCase&, int n, VibeEngine& e)
+    {
+        if (n == 0)
+            apply (e, resetSettings());
+    }
 };
 
 namespace enginetest
 {
 INSTANTIATE_TYPED_TEST_SUITE_P (VibeEngine, ChunkForm, VibeEngine);
+INSTANTIATE_TYPED_TEST_SUITE_P (VibeEngine, ResetLikeNew, VibeEngine);
+} // namespace enginetest
+
+Frames enginetest::EngineTraits<VibeEngine>::modelRender (const RenderCase& c, const Frames& in)
+{
+    reference::Vibe model (c.fs);
+    Frames expected (in.size());
+    for (size_t n = 0; n < in.size(); ++n)
+    {
+        const Settings& s = n == 0 ? c.first : c.second;
+        if (n == 0 || n == (size_t)renderChangeAt)
+        {
+            model.setDepthRatio (s.ratio);
+            model.setRate (s.hz);
+            model.setSpread (s.spread);
+        }
+        expected[n] = model.process (in[n]);
+    }
+    return expected;
 }
 
-TEST (VibeEngine, RenderMatchesTheFormulasBitForBit)
+namespace enginetest
 {
-    struct Row
-    {
-        double fs;
-        Settings first, second;
-    };
-    const Row rows[] = {
-        {44100.0, {ratioOfCents (10.0), 0.9477, 90.0}, {ratioOfCents (35.0), 3.0, 10.0}},
-        {48000.0, {ratioOfCents (50.0), 0.05, 180.0}, {ratioOfCents (50.0), 10.0, 0.0}},
-        {96000.0, {ratioOfCents (22.0), 6.5, 45.0}, {0.0, 1.0, 135.0}},
-    };
-    const int changeAt = 5920; // a block start for blocks of 37 and a chunk start
-
-    for (const auto& row : rows)
-    {
-        const Frames in = impulseAndBurst (12000, 99);
-
-        reference::Vibe model (row.fs);
-        Frames expected (in.size());
-        for (size_t n = 0; n < in.size(); ++n)
-        {
-            const Settings& s = n == 0 ? row.first : row.second;
-            if (n == 0 || n == (size_t)changeAt)
-            {
-                model.setDepthRatio (s.ratio);
-                model.setRate (s.hz);
-                model.setSpread (s.spread);
-            }
-            expected[n] = model.process (in[n]);
-        }
-
-        for (int blockSize : {sampleBySample, 37, oneBlock})
-        {
-            SCOPED_TRACE (testing::Message() << "fs " << row.fs << ", blocks of " << blockSize);
-            VibeEngine vibe (row.fs);
-            expectBitIdentical (render (vibe, in, row.first, row.second, changeAt, blockSize), expected);
-        }
-    }
+INSTANTIATE_TYPED_TEST_SUITE_P (VibeEngine, ReferenceRender, VibeEngine);
 }
 
 TEST (VibeEngine, WildSetterArgumentsKeepReadsInsideTheLine)

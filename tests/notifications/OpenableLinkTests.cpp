@@ -1,4 +1,4 @@
-#include "core/Identity.h"
+#include "maker/Identity.h"
 #include "notifications/OpenableLink.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "NewsFixture.h"
 
-#include "core/Identity.h"
+#include "maker/Identity.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "core/XmlFiles.h"
+#include "maker/XmlFiles.h"
 
-#include "core/StrictXmlReader.h"
+#include "maker/StrictXmlReader.h"
 
 #include <cerrno>
 #include <cstring>

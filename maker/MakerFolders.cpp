@@ -1,4 +1,4 @@
-#include "core/MakerFolders.h"
+#include "maker/MakerFolders.h"
 
 namespace verdel
 {

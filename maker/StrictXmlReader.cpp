@@ -1,4 +1,4 @@
-#include "core/StrictXmlReader.h"
+#include "maker/StrictXmlReader.h"
 
 #include <cstring>
 #include <string>

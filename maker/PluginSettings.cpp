@@ -1,9 +1,9 @@
-#include "core/PluginSettings.h"
+#include "maker/PluginSettings.h"
 
-#include "core/Identity.h"
-#include "core/MakerFolders.h"
-#include "core/NumberText.h"
-#include "core/XmlFiles.h"
+#include "maker/Identity.h"
+#include "maker/MakerFolders.h"
+#include "maker/NumberText.h"
+#include "maker/XmlFiles.h"
 
 #include <algorithm>
 #include <cmath>
