@@ -2,7 +2,7 @@
 # layers it stands on:
 #
 #   engine  <-  core  <-  kit  <-  editor  <-  plugin
-#   maker   <-  notifications  <-  core        (editor also on notifications)
+#   core/maker  <-  notifications  <-  core    (editor also on notifications)
 #
 # A layer's sources find our headers only through a folder of links made
 # here, holding links to the layer's own folder and to every folder its
@@ -17,11 +17,11 @@
 # options, and their objects go into it.
 set(HALCYRA_LAYER_ARROWS
     "engine: engine"
-    "maker: maker"
-    "notifications: notifications maker"
-    "core: core notifications maker engine"
-    "kit: kit core notifications maker engine"
-    "editor: editor kit core notifications maker engine")
+    "core/maker: core/maker"
+    "notifications: notifications core/maker"
+    "core: core notifications core/maker engine"
+    "kit: kit core notifications core/maker engine"
+    "editor: editor kit core notifications core/maker engine")
 
 set(HALCYRA_LAYER_VIEWS "${CMAKE_BINARY_DIR}/layers")
 
@@ -29,14 +29,16 @@ set(HALCYRA_LAYER_VIEWS "${CMAKE_BINARY_DIR}/layers")
 function(halcyra_layer target folder)
     set_property(TARGET ${target} PROPERTY HALCYRA_LAYER_FOLDER ${folder})
     set_property(GLOBAL APPEND PROPERTY HALCYRA_LAYERS ${target})
-    target_include_directories(${target} BEFORE PRIVATE "${HALCYRA_LAYER_VIEWS}/${folder}")
+    string(REPLACE "/" "_" view "${folder}")
+    target_include_directories(${target} BEFORE PRIVATE "${HALCYRA_LAYER_VIEWS}/${view}")
     halcyra_warnings(${target})
 endfunction()
 
 # The folder of links a layer's sources include through.
 function(halcyra_layer_view_dir target out)
     get_target_property(folder ${target} HALCYRA_LAYER_FOLDER)
-    set(${out} "${HALCYRA_LAYER_VIEWS}/${folder}" PARENT_SCOPE)
+    string(REPLACE "/" "_" view "${folder}")
+    set(${out} "${HALCYRA_LAYER_VIEWS}/${view}" PARENT_SCOPE)
 endfunction()
 
 # The folders of `target` and of every layer its links reach.
@@ -94,17 +96,43 @@ function(halcyra_write_layer_views)
         set_property(TARGET ${layer} PROPERTY HALCYRA_LAYER_REACH ${reach})
         file(MAKE_DIRECTORY "${dir}")
 
-        # Links left from an earlier configuration that no longer apply.
-        file(GLOB entries LIST_DIRECTORIES true RELATIVE "${dir}" "${dir}/*")
+        # A folder inside another reached folder (core/maker in core) comes
+        # with its parent's link; alone it gets a link under a plain folder.
+        set(links)
+        foreach(folder IN LISTS reach)
+            set(covered FALSE)
+            foreach(other IN LISTS reach)
+                if(NOT other STREQUAL folder AND folder MATCHES "^${other}/")
+                    set(covered TRUE)
+                endif()
+            endforeach()
+            if(NOT covered)
+                list(APPEND links ${folder})
+            endif()
+        endforeach()
+
+        # Links left from an earlier configuration that no longer apply. Only
+        # links and the plain folders made for nested links are removed, so
+        # a link is never followed into the source tree.
+        file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${dir}" "${dir}/*")
         foreach(entry IN LISTS entries)
-            if(NOT entry IN_LIST reach)
+            if(IS_SYMLINK "${dir}/${entry}" AND NOT entry IN_LIST links)
                 file(REMOVE "${dir}/${entry}")
             endif()
         endforeach()
 
-        foreach(folder IN LISTS reach)
+        foreach(folder IN LISTS links)
             set(link "${dir}/${folder}")
+            get_filename_component(parent "${link}" DIRECTORY)
+            if(IS_SYMLINK "${parent}")
+                file(REMOVE "${parent}")
+            endif()
+            file(MAKE_DIRECTORY "${parent}")
             set(target_dir "${PROJECT_SOURCE_DIR}/${folder}")
+            if(IS_DIRECTORY "${link}" AND NOT IS_SYMLINK "${link}")
+                # A plain folder from a nested link; its links are gone above.
+                file(REMOVE_RECURSE "${link}")
+            endif()
             if(IS_SYMLINK "${link}")
                 file(READ_SYMLINK "${link}" current)
                 if(current STREQUAL target_dir)

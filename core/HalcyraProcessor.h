@@ -7,8 +7,8 @@
 #include "core/VerdelProcessor.h"
 #include "engine/CorrelationMeter.h"
 #include "engine/LinearSmoother.h"
-#include "maker/Identity.h"
-#include "maker/PluginSettings.h"
+#include "core/maker/Identity.h"
+#include "core/maker/PluginSettings.h"
 #include "notifications/PluginNotifications.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "core/ParameterTable.h"
 
 #include "core/ValueMapping.h"
-#include "maker/NumberText.h"
+#include "core/maker/NumberText.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
 #include "core/HalcyraProcessor.h"
 
 #include "engine/ModuleChain.h"
-#include "maker/Identity.h"
-#include "maker/NumberText.h"
-#include "maker/XmlFiles.h"
+#include "core/maker/Identity.h"
+#include "core/maker/NumberText.h"
+#include "core/maker/XmlFiles.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "core/VerdelProcessor.h"
 
-#include "maker/Identity.h"
+#include "core/maker/Identity.h"
 
 VerdelProcessor::VerdelProcessor() = default;
 

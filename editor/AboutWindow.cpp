@@ -1,6 +1,6 @@
 #include "editor/AboutWindow.h"
 
-#include "core/Identity.h"
+#include "core/maker/Identity.h"
 
 #include <BinaryData.h>
 

@@ -1,5 +1,5 @@
 #include "core/HalcyraProcessor.h"
-#include "core/Identity.h"
+#include "core/maker/Identity.h"
 #include "editor/HalcyraPluginWindow.h"
 
 #include <BinaryData.h>

@@ -1,5 +1,5 @@
 #include "core/HalcyraProcessor.h"
-#include "core/XmlFiles.h"
+#include "core/maker/XmlFiles.h"
 #include "editor/HalcyraPluginWindow.h"
 #include "kit/Trash.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PluginSettings.h"
+#include "core/maker/PluginSettings.h"
 #include "kit/FolderRevealer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

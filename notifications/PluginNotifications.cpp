@@ -1,7 +1,7 @@
 #include "notifications/PluginNotifications.h"
 
-#include "maker/Identity.h"
-#include "maker/XmlFiles.h"
+#include "core/maker/Identity.h"
+#include "core/maker/XmlFiles.h"
 #include "notifications/OpenableLink.h"
 
 #include <juce_events/juce_events.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "maker/PluginSettings.h"
+#include "core/maker/PluginSettings.h"
 #include "notifications/VersionCompare.h"
 
 #include <juce_core/juce_core.h>

@@ -19,24 +19,25 @@ string(REPLACE ";" "," halcyra_layer_probes "${halcyra_layer_probes}")
 
 foreach(layer IN LISTS halcyra_layer_targets)
     get_target_property(folder ${layer} HALCYRA_LAYER_FOLDER)
+    string(REPLACE "/" "_" name "${folder}")
     get_target_property(reach ${layer} HALCYRA_LAYER_REACH)
     string(REPLACE ";" "," reach "${reach}")
-    set(flags_file "${CMAKE_CURRENT_BINARY_DIR}/layers/${folder}.includes")
+    set(flags_file "${CMAKE_CURRENT_BINARY_DIR}/layers/${name}.includes")
     file(GENERATE OUTPUT "${flags_file}"
         CONTENT "$<JOIN:$<TARGET_PROPERTY:${layer},INCLUDE_DIRECTORIES>,\n>\n")
-    set(defines_file "${CMAKE_CURRENT_BINARY_DIR}/layers/${folder}.defines")
+    set(defines_file "${CMAKE_CURRENT_BINARY_DIR}/layers/${name}.defines")
     file(GENERATE OUTPUT "${defines_file}"
         CONTENT "$<JOIN:$<TARGET_PROPERTY:${layer},COMPILE_DEFINITIONS>,\n>\n")
-    add_test(NAME layer_${folder}_sees_only_its_arrows
+    add_test(NAME layer_${name}_sees_only_its_arrows
         COMMAND "${CMAKE_COMMAND}"
             "-DCOMPILER=${CMAKE_CXX_COMPILER}"
             "-DINCLUDES_FILE=${flags_file}"
             "-DDEFINES_FILE=${defines_file}"
             "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}"
-            "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/layers/${folder}"
+            "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/layers/${name}"
             "-DFOLDER=${folder}"
             "-DREACH=${reach}"
             "-DPROBES=${halcyra_layer_probes}"
             -P "${CMAKE_CURRENT_SOURCE_DIR}/layers/LayerIncludes.cmake")
-    set_tests_properties(layer_${folder}_sees_only_its_arrows PROPERTIES LABELS layers)
+    set_tests_properties(layer_${name}_sees_only_its_arrows PROPERTIES LABELS layers)
 endforeach()

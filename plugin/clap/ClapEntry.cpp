@@ -1,7 +1,7 @@
 #include "plugin/clap/ClapAbi.h"
 #include "plugin/clap/ClapPlugin.h"
 
-#include "maker/Identity.h"
+#include "core/maker/Identity.h"
 
 #include <atomic>
 #include <cstring>

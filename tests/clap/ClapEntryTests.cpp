@@ -1,7 +1,7 @@
 #include "ClapTestHost.h"
 
 #include "core/ParameterTable.h"
-#include "maker/Identity.h"
+#include "core/maker/Identity.h"
 
 #include <gtest/gtest.h>
 

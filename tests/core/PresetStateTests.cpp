@@ -1,6 +1,6 @@
 #include "core/HalcyraProcessor.h"
 #include "engine/ModuleChain.h"
-#include "maker/XmlFiles.h"
+#include "core/maker/XmlFiles.h"
 
 #include "tests/support/TemporaryHome.h"
 

@@ -1,5 +1,5 @@
 #include "core/HalcyraProcessor.h"
-#include "maker/Identity.h"
+#include "core/maker/Identity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/HalcyraProcessor.h"
-#include "maker/PluginSettings.h"
-#include "maker/XmlFiles.h"
+#include "core/maker/PluginSettings.h"
+#include "core/maker/XmlFiles.h"
 
 #include "tests/support/FileBytes.h"
 #include "tests/support/TemporaryHome.h"

@@ -1,6 +1,6 @@
 #include "tests/editor/CommandTestSupport.h"
 
-#include "core/Identity.h"
+#include "core/maker/Identity.h"
 
 #include <gtest/gtest.h>
 

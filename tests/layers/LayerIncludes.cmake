@@ -27,7 +27,8 @@ foreach(probe IN LISTS probes)
     string(REPLACE "=" ";" parts "${probe}")
     list(GET parts 0 folder)
     list(GET parts 1 header)
-    set(source "${WORK_DIR}/probe_${folder}.cpp")
+    string(REPLACE "/" "_" probe_name "${folder}")
+    set(source "${WORK_DIR}/probe_${probe_name}.cpp")
     file(WRITE "${source}" "#include \"${header}\"\n")
     execute_process(
         COMMAND "${COMPILER}" -std=c++17 -E ${include_flags} "${source}" -o /dev/null

@@ -1,4 +1,4 @@
-#include "maker/Identity.h"
+#include "core/maker/Identity.h"
 #include "notifications/OpenableLink.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "NewsFixture.h"
 
-#include "maker/Identity.h"
+#include "core/maker/Identity.h"
 
 namespace
 {

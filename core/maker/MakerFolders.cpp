@@ -1,4 +1,4 @@
-#include "maker/MakerFolders.h"
+#include "core/maker/MakerFolders.h"
 
 namespace verdel
 {

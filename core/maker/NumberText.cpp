@@ -1,4 +1,4 @@
-#include "maker/NumberText.h"
+#include "core/maker/NumberText.h"
 
 #include <charconv>
 #include <cmath>

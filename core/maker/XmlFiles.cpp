@@ -1,6 +1,6 @@
-#include "maker/XmlFiles.h"
+#include "core/maker/XmlFiles.h"
 
-#include "maker/StrictXmlReader.h"
+#include "core/maker/StrictXmlReader.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "maker/PluginSettings.h"
+#include "core/maker/PluginSettings.h"
 
-#include "maker/Identity.h"
-#include "maker/MakerFolders.h"
-#include "maker/NumberText.h"
-#include "maker/XmlFiles.h"
+#include "core/maker/Identity.h"
+#include "core/maker/MakerFolders.h"
+#include "core/maker/NumberText.h"
+#include "core/maker/XmlFiles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "maker/StrictXmlReader.h"
+#include "core/maker/StrictXmlReader.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,0 @@
-#pragma once
-
-// Moved to the maker layer; this name stays for code above the core that still uses it.
-#include "maker/Identity.h"
