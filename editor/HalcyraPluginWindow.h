@@ -48,6 +48,9 @@ public:
     // Construction and the top bar.
     void loadAssets();
     void buildTopBar();
+    // Puts the About box, the notifications popup and the loading overlay
+    // back above every other child, in that order; rebuilds call it last.
+    void keepOverlaysOnTop();
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
