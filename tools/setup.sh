@@ -7,7 +7,7 @@ packages=(
     juce-modules-source fst-dev fonts-open-sans
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth libxtst-dev
     ardour qtractor
 )
 
