@@ -1,4 +1,5 @@
-#include "tests/host_editor/HostedEditor.h"
+#include "tests/host_editor/HostEditorFixture.h"
+#include "tests/host_editor/XScreen.h"
 
 #include <BinaryData.h>
 
@@ -8,62 +9,9 @@ using namespace hostededitor;
 
 namespace
 {
-constexpr double aspect = 900.0 / 445.0;
-
-// The window's panel slots and the top bar, in window points at scale 1.
-juce::Rectangle<int> slotArea (int slot)
+// The editor of one instance as a DAW opens it.
+class HostEditor : public HostEditorFixture
 {
-    return {31 + 120 * slot, 45, 120, 398};
-}
-const juce::Rectangle<int> nameArea{45, 0, 140, 46};
-const juce::Rectangle<int> rightBoxArea{800, 9, 92, 29};
-
-// The editor of one instance, opened the way a DAW opens it: the stored
-// scale written first, then the plug-in loaded and its window shown.
-class HostEditor : public PluginFixture, public testing::WithParamInterface<BuiltPlugin>
-{
-protected:
-    void open (double scale)
-    {
-        window.reset();
-        storeScale (scale);
-        load (GetParam());
-        if (HasFatalFailure())
-            return;
-        window = std::make_unique<HostWindow> (instance(), juce::String (GetParam().formatName) == "VST");
-        ASSERT_TRUE (window->hasEditor());
-    }
-
-    void TearDown() override { window.reset(); }
-
-    bool editorIs (int width, int height, int heightTolerance = 0)
-    {
-        return window->editor().getWidth() == width && std::abs (window->editor().getHeight() - height) <= heightTolerance;
-    }
-
-    std::string sizeText() { return std::to_string (window->editor().getWidth()) + " x " + std::to_string (window->editor().getHeight()); }
-
-    // The first capture in which the plug-in has drawn its top bar.
-    juce::Image capturePainted()
-    {
-        juce::Image shot;
-        runUntil ([&]
-                  {
-                      shot = window->capture();
-                      return shot.isValid() && lightPixels (shot, nameArea) > 20 && lightPixels (shot, rightBoxArea) > 20; });
-        return shot;
-    }
-
-    static int lightPixels (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        int n = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                n += image.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
-        return n;
-    }
-
-    std::unique_ptr<HostWindow> window;
 };
 
 TEST_P (HostEditor, OpensAtTheStoredScale)
@@ -148,6 +96,39 @@ TEST_P (HostEditor, ShowsTheWholeWindowAtScaleOne)
         EXPECT_GT (differingFraction (shot, art, area, 12), 0.5) << "slot " << slot << " shows only the background";
         EXPECT_GT (differingFraction (shot, black, area, 4), 0.95) << "slot " << slot << " is black";
     }
+}
+
+// A real click through the X server: the bell opens the popup box below
+// it, and a second click, which lands on the popup, closes it.
+TEST_P (HostEditor, TheBellOpensAndClosesTheNotifications)
+{
+    open (1.0);
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (runUntil ([&]
+                           { return editorIs (900, 445); }))
+        << sizeText();
+    ASSERT_TRUE (capturePainted().isValid());
+
+    // The popup dims the whole window, the light product name included.
+    const auto isDimmed = [&]
+    { return lightPixels (window->capture(), nameArea) < 5; };
+    const auto click = [&]
+    {
+        ASSERT_TRUE (xscreen::movePointer (window->nativeWindow(), 815, 23)) << "no X test extension";
+        runFor (50);
+        xscreen::pressButton (true);
+        runFor (50);
+        xscreen::pressButton (false);
+    };
+
+    click();
+    EXPECT_TRUE (runUntil (isDimmed)) << "no popup";
+    saveArtefact (window->capture(), juce::String ("HostEditor_") + GetParam().label + "_notifications");
+
+    click();
+    EXPECT_TRUE (runUntil ([&]
+                           { return !isDimmed(); }))
+        << "the popup stayed";
 }
 
 HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostEditor);

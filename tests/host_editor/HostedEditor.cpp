@@ -28,6 +28,13 @@ bool runUntil (const std::function<bool()>& done, int boundMs)
     return true;
 }
 
+void runFor (int ms)
+{
+    runUntil ([]
+              { return false; },
+              ms);
+}
+
 void storeScale (double scale)
 {
     auto file = productSettingsFile();

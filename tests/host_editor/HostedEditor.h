@@ -17,6 +17,10 @@ namespace hostededitor
 // a bound far beyond anything waited for.
 bool runUntil (const std::function<bool()>& done, int boundMs = 20000);
 
+// Runs the loop for a while: to let a change settle before a reference
+// capture, never as a check.
+void runFor (int ms);
+
 // The scale the product settings file stores under "WindowSize", written
 // before a plug-in loads and read back after it saved; -1 when missing.
 void storeScale (double scale);
