@@ -156,6 +156,17 @@ TEST (EditorShell, OpeningSavesTheScaleOnceAfterADelay)
     EXPECT_FALSE (productSettingsFile().existsAsFile());
 }
 
+TEST (EditorShell, ClosingCancelsAPendingSave)
+{
+    productSettingsFile().deleteFile();
+    {
+        OpenEditor open (1.5);
+        open.editor.reset();
+        runFor (2 * HalcyraEditor::saveDelayMs);
+    }
+    EXPECT_EQ (storedScale(), -1.0);
+}
+
 TEST (EditorShell, DoubleClickOnTheCornerResetsToScaleOne)
 {
     OpenEditor open (2.0);
