@@ -78,10 +78,28 @@ TEST_P (HostAutomation, ModuleSwitchedOffShowsItsOverlay)
     EXPECT_TRUE (areaFollows ("Vibe Bypass", 1.0f, off, slotArea (vibeSlot), 0.6)) << "the overlay stayed";
 }
 
-// Needs the panels' drag handlers. A press on Contour's bare panel (below
+HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostAutomation);
+
+// The window as it opens, panels built or not.
+class HostDrag : public HostEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        open (1.0);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (runUntil ([&]
+                               { return editorIs (900, 445); }))
+            << sizeText();
+        ASSERT_TRUE (capturePainted().isValid()) << "the window never showed";
+    }
+};
+
+// A drag with the real pointer, which needs the panels' drag handlers and
+// nothing else of theirs (placeholders will do). A press on Contour's bare panel (below
 // its two knobs), dragged until its left edge stands at 486: drop position
 // (486 - 6) / 120 = 4, so Contour goes to slot 3 and slots 1 to 3 move left.
-TEST_P (HostAutomation, DISABLED_DragFromSlotZeroToThreeReordersTheChain)
+TEST_P (HostDrag, DISABLED_DragFromSlotZeroToThreeReordersTheChain)
 {
     const juce::Point<int> press{31 + 60, 45 + 260};
     constexpr int distance = 455;
@@ -110,5 +128,5 @@ TEST_P (HostAutomation, DISABLED_DragFromSlotZeroToThreeReordersTheChain)
         EXPECT_TRUE (state.contains (entry)) << entry;
 }
 
-HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostAutomation);
+HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostDrag);
 } // namespace
