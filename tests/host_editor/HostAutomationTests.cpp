@@ -12,10 +12,8 @@ namespace
 constexpr int vibeSlot = 1;
 const juce::Rectangle<int> vibeDepthKnob{151 + 28, 45 + 24, 63, 63};
 
-// What the host does to a parameter and what the window shows of it. The
-// panels must be built for these to mean anything: a panel that is still a
-// flat placeholder skips the test rather than failing it.
-class HostAutomation : public HostEditorFixture
+// The window as it opens, panels built or not.
+class OpenedEditor : public HostEditorFixture
 {
 protected:
     void SetUp() override
@@ -25,9 +23,20 @@ protected:
         ASSERT_TRUE (runUntil ([&]
                                { return editorIs (900, 445); }))
             << sizeText();
-        const auto shot = capturePainted();
-        ASSERT_TRUE (shot.isValid()) << "the window never showed";
-        if (isFlat (shot, slotArea (vibeSlot)))
+        ASSERT_TRUE (capturePainted().isValid()) << "the window never showed";
+    }
+};
+
+// What the host does to a parameter and what the window shows of it. The
+// panels must be built for these to mean anything: a panel that is still a
+// flat placeholder skips the test rather than failing it.
+class HostAutomation : public OpenedEditor
+{
+protected:
+    void SetUp() override
+    {
+        OpenedEditor::SetUp();
+        if (!HasFatalFailure() && isFlat (window->capture(), slotArea (vibeSlot)))
             GTEST_SKIP() << "the module panels are placeholders in this build";
     }
 
@@ -80,19 +89,8 @@ TEST_P (HostAutomation, ModuleSwitchedOffShowsItsOverlay)
 
 HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostAutomation);
 
-// The window as it opens, panels built or not.
-class HostDrag : public HostEditorFixture
+class HostDrag : public OpenedEditor
 {
-protected:
-    void SetUp() override
-    {
-        open (1.0);
-        ASSERT_FALSE (HasFatalFailure());
-        ASSERT_TRUE (runUntil ([&]
-                               { return editorIs (900, 445); }))
-            << sizeText();
-        ASSERT_TRUE (capturePainted().isValid()) << "the window never showed";
-    }
 };
 
 // A drag with the real pointer, which needs the panels' drag handlers and
