@@ -66,9 +66,8 @@ void Module::mouseDown (const juce::MouseEvent& event)
     dragger.startDraggingComponent (this, event);
     window.indicator.toFront (false);
 
-    // The overlays stay above the frame, in the order the window gave them.
-    for (auto* overlay : std::initializer_list<juce::Component*>{&window.aboutWindow, &window.notificationWindow, &window.loadingOverlay})
-        overlay->toFront (false);
+    // The overlays stay above the frame.
+    window.raiseOverlays();
 
     toFront (true);
     dragging = true;

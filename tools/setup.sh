@@ -7,7 +7,7 @@ packages=(
     juce-modules-source fst-dev fonts-open-sans
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth libgl1-mesa-dri
+    xvfb xauth libgl1-mesa-dri libxtst-dev
     ardour qtractor
 )
 

@@ -1,0 +1,130 @@
+#include "tests/host_editor/HostEditorFixture.h"
+#include "tests/host_editor/XScreen.h"
+
+#include <algorithm>
+
+using namespace hostededitor;
+
+namespace
+{
+// Vibe, module code 1, stands in slot 1 in the initial order; its DEPTH knob
+// is the panel's first, at (28, 24), 63 x 63.
+constexpr int vibeSlot = 1;
+const juce::Rectangle<int> vibeDepthKnob{151 + 28, 45 + 24, 63, 63};
+
+// The window as it opens, panels built or not.
+class OpenedEditor : public HostEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        open (1.0);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (runUntil ([&]
+                               { return editorIs (900, 445); }))
+            << sizeText();
+        ASSERT_TRUE (capturePainted().isValid()) << "the window never showed";
+    }
+};
+
+// What the host does to a parameter and what the window shows of it. The
+// panels must be built for these to mean anything: a panel that is still a
+// flat placeholder skips the test rather than failing it.
+class HostAutomation : public OpenedEditor
+{
+protected:
+    void SetUp() override
+    {
+        OpenedEditor::SetUp();
+        if (!HasFatalFailure() && isFlat (window->capture(), slotArea (vibeSlot)))
+            GTEST_SKIP() << "the module panels are placeholders in this build";
+    }
+
+    juce::AudioProcessorParameter& parameter (const char* name)
+    {
+        auto* p = hostkit::findParameter (instance(), name);
+        EXPECT_NE (p, nullptr) << name;
+        return *p;
+    }
+
+    // Sets the value as host automation does, lets the window follow, and
+    // returns what it shows then.
+    juce::Image settledAt (const char* name, float value)
+    {
+        parameter (name).setValueNotifyingHost (value);
+        runFor (500);
+        return window->capture();
+    }
+
+    // Whether, after the host sets the value, the area comes to differ from
+    // `before` in more than `fraction` of its pixels.
+    bool areaFollows (const char* name, float value, const juce::Image& before, juce::Rectangle<int> area, double fraction)
+    {
+        parameter (name).setValueNotifyingHost (value);
+        return runUntil ([&]
+                         { return differingFraction (window->capture(), before, area, 8) > fraction; });
+    }
+};
+
+TEST_P (HostAutomation, MovesTheKnob)
+{
+    const auto atZero = settledAt ("Vibe Depth", 0.0f);
+    EXPECT_TRUE (areaFollows ("Vibe Depth", 1.0f, atZero, vibeDepthKnob, 0.05)) << "the DEPTH knob did not turn";
+
+    // Only that knob turned: the panels beside it look as before.
+    const auto after = window->capture();
+    EXPECT_LT (differingFraction (after, atZero, slotArea (vibeSlot - 1), 8), 0.01);
+    EXPECT_LT (differingFraction (after, atZero, slotArea (vibeSlot + 1), 8), 0.01);
+}
+
+TEST_P (HostAutomation, ModuleSwitchedOffShowsItsOverlay)
+{
+    const auto running = settledAt ("Vibe Bypass", 1.0f);
+    EXPECT_TRUE (areaFollows ("Vibe Bypass", 0.0f, running, slotArea (vibeSlot), 0.6)) << "no overlay over the switched-off panel";
+
+    const auto off = window->capture();
+    EXPECT_LT (differingFraction (off, running, slotArea (vibeSlot - 1), 8), 0.01);
+    EXPECT_TRUE (areaFollows ("Vibe Bypass", 1.0f, off, slotArea (vibeSlot), 0.6)) << "the overlay stayed";
+}
+
+HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostAutomation);
+
+class HostDrag : public OpenedEditor
+{
+};
+
+// A drag with the real pointer, which needs the panels' drag handlers and
+// nothing else of theirs (placeholders will do). A press on Contour's bare panel (below
+// its two knobs), dragged until its left edge stands at 486: drop position
+// (486 - 6) / 120 = 4, so Contour goes to slot 3 and slots 1 to 3 move left.
+TEST_P (HostDrag, DragFromSlotZeroToThreeReordersTheChain)
+{
+    const juce::Point<int> press{31 + 60, 45 + 260};
+    constexpr int distance = 455;
+
+    ASSERT_TRUE (xscreen::movePointer (window->nativeWindow(), press.x, press.y)) << "no X test extension";
+    runFor (50);
+    xscreen::pressButton (true);
+    for (int dx = 15; dx <= distance; dx += 15)
+    {
+        xscreen::movePointer (window->nativeWindow(), press.x + std::min (dx, distance), press.y);
+        runFor (20);
+    }
+    xscreen::movePointer (window->nativeWindow(), press.x + distance, press.y);
+    runFor (50);
+    xscreen::pressButton (false);
+
+    juce::String state;
+    const auto reordered = runUntil ([&]
+                                     {
+                                         juce::MemoryBlock saved;
+                                         instance().getStateInformation (saved);
+                                         state = processorStateText (saved);
+                                         return state.contains ("Module3=\"0\""); });
+    EXPECT_TRUE (reordered) << state;
+    for (const auto* entry : {"Module0=\"1\"", "Module1=\"2\"", "Module2=\"3\"", "Module3=\"0\"", "Module4=\"4\"", "Module5=\"5\""})
+        EXPECT_TRUE (state.contains (entry)) << entry;
+}
+
+HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostDrag);
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The X server as a user sees it: what a window shows on screen, children
+// of other clients included, and the pointer. Plain types only, because
+// Xlib's macros clash with JUCE's names. Each call opens its own connection.
+namespace xscreen
+{
+struct Capture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb; // row by row, opaque
+};
+
+// The screen's pixels over the window (every child window drawn in it);
+// empty when the window is not mapped or cannot be read.
+Capture captureWindow (unsigned long window);
+
+// Resizes the window's first child window, as a host resizes the window a
+// VST2 plug-in embedded in its own; false when there is no child.
+bool resizeChildWindow (unsigned long window, int width, int height);
+
+// The pointer moved to, pressed or released at a point in the window, as
+// the X server's test extension does it; false without that extension.
+bool movePointer (unsigned long window, int x, int y);
+bool pressButton (bool isDown);
+} // namespace xscreen
