@@ -237,10 +237,12 @@ public:
     }
 
     // For a chunk read at one delay d that reaches back past the chunk's own
-    // writes: the 16 samples that 16 processSample calls at d would read,
-    // read before any of them is written. False, with nothing read, unless
-    // 16 <= d < size - 1 and the reads do not wrap around the buffer's end.
-    bool readAhead16 (double d, double out[2][16]) const noexcept;
+    // writes, so all 16 reads can be made before any write: sample n of the
+    // chunk reads (runs[c][n - 1] - runs[c][n]) * fraction + runs[c][n], as
+    // processSample at d would, and runs[c][-2] is still inside the buffer.
+    // False, with nothing set, unless 16 <= d < size - 1 and the runs do not
+    // wrap around the buffer's end.
+    bool aheadRuns (double d, const double* runs[2], double& fraction) const noexcept;
 
     // Writes a chunk's 16 inputs and advances, as the 16 calls would.
     void write16 (const double in[2][16]) noexcept;
@@ -518,7 +520,7 @@ private:
     int32_t writeIndex = 0;
 };
 
-inline bool StereoFractionalDelay::readAhead16 (double d, double out[2][16]) const noexcept
+inline bool StereoFractionalDelay::aheadRuns (double d, const double* runs[2], double& fraction) const noexcept
 {
     if (!(d >= 16.0 && d < (double)(size - 1)))
         return false;
@@ -530,25 +532,12 @@ inline bool StereoFractionalDelay::readAhead16 (double d, double out[2][16]) con
     if (j < 0)
         j += size;
 
-    if (j < 1 || j + 16 > size)
+    if (j < 2 || j + 16 > size)
         return false;
 
-    const double f = d - i;
-    const double* const l = left.data() + j;
-    const double* const r = right.data() + j;
-
-    // Sample n interpolates between a[n] and b[n], one sample older.
-    const double* const lines[2] = {l, r};
-    for (int c = 0; c < 2; ++c)
-    {
-        double a[16], b[16];
-        std::memcpy (a, lines[c], sizeof a);
-        std::memcpy (b, lines[c] - 1, sizeof b);
-
-        for (int n = 0; n < 16; ++n)
-            out[c][n] = (b[n] - a[n]) * f + a[n];
-    }
-
+    fraction = d - i;
+    runs[0] = left.data() + j;
+    runs[1] = right.data() + j;
     return true;
 }
 
