@@ -151,6 +151,26 @@ __attribute__ ((target ("avx2"))) inline bool allWithin (const double (*rows)[16
 
     return _mm256_movemask_pd (within) == 0xf;
 }
+
+// Rows become columns: m[r] lane c moves to m[c] lane r.
+__attribute__ ((target ("avx2"))) inline void transpose4 (__m256d (&m)[4]) noexcept
+{
+    const __m256d t0 = _mm256_unpacklo_pd (m[0], m[1]);
+    const __m256d t1 = _mm256_unpackhi_pd (m[0], m[1]);
+    const __m256d t2 = _mm256_unpacklo_pd (m[2], m[3]);
+    const __m256d t3 = _mm256_unpackhi_pd (m[2], m[3]);
+    m[0] = _mm256_permute2f128_pd (t0, t2, 0x20);
+    m[1] = _mm256_permute2f128_pd (t1, t3, 0x20);
+    m[2] = _mm256_permute2f128_pd (t0, t2, 0x31);
+    m[3] = _mm256_permute2f128_pd (t1, t3, 0x31);
+}
+
+// Four consecutive samples each take the value of the sample before:
+// [the last of `before`, v0, v1, v2].
+__attribute__ ((target ("avx2"))) inline __m256d shiftedIn (__m256d v, __m256d before) noexcept
+{
+    return _mm256_blend_pd (_mm256_permute4x64_pd (v, 0x90), _mm256_permute4x64_pd (before, 0xff), 0x1);
+}
 #endif
 
 inline int32_t advance (int32_t writeIndex, int32_t size) noexcept
@@ -478,6 +498,63 @@ public:
 
         writeIndex = w;
         return true;
+    }
+#endif
+
+#if HALCYRA_WIDE_PATH
+    // For a chunk whose delays all lie within 16 .. size - 17, so that every
+    // read reaches back before the chunk and past none of its writes: the
+    // chunk's 128 reads, fed[k][q] holding line k's samples 4q .. 4q + 3,
+    // each lane the arithmetic of readBack. The caller then writes the chunk
+    // with writeQuads. False, with nothing read, for any other chunk.
+    __attribute__ ((target ("avx2"))) bool readAheadQuads (const double delays[8][16], __m256d (&fed)[8][4]) const noexcept
+    {
+        if (!processingpath::shortcutsAllowed() || !delayline::allWithin (delays, 8, 16.0, (double)size - 17.0))
+            return false;
+
+        const __m128i length = _mm_set1_epi32 (size);
+
+        for (int q = 0; q < 4; ++q)
+        {
+            const __m128i w = delayline::positionsQuad (writeIndex, 4 * q, length);
+
+            for (size_t k = 0; k < 8; ++k)
+                fed[k][q] = delayline::readBackQuad (buffers[k].data(), length, w, _mm256_loadu_pd (&delays[k][4 * q]));
+        }
+
+        return true;
+    }
+
+    // Writes a chunk's inputs, in[k][q] holding line k's samples 4q .. 4q + 3,
+    // and advances, as 16 processSample calls would.
+    __attribute__ ((target ("avx2"))) void writeQuads (const __m256d (&in)[8][4]) noexcept
+    {
+        int32_t w = writeIndex;
+
+        if (w + 16 < size)
+        {
+            for (size_t k = 0; k < 8; ++k)
+                for (int q = 0; q < 4; ++q)
+                    _mm256_storeu_pd (buffers[k].data() + w + 4 * q, in[k][q]);
+
+            writeIndex = w + 16;
+            return;
+        }
+
+        double written[8][16];
+        for (size_t k = 0; k < 8; ++k)
+            for (int q = 0; q < 4; ++q)
+                _mm256_storeu_pd (&written[k][4 * q], in[k][q]);
+
+        for (int n = 0; n < 16; ++n)
+        {
+            for (size_t k = 0; k < 8; ++k)
+                buffers[k][(size_t)w] = written[k][n];
+
+            w = delayline::advance (w, size);
+        }
+
+        writeIndex = w;
     }
 #endif
 
