@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Lanes4.h"
 #include "engine/LinearRamp.h"
 
 #include <cstddef>
@@ -238,14 +239,29 @@ inline void rotateEach (QuadratureLfo* const* lfos, double (*s)[16], double (*c)
         cv[k] = lfos[k]->cosState;
     }
 
-    for (int n = 0; n < 16; ++n)
+    // Stored four samples at a time, as one vector each: read back as
+    // vectors, single stores would stall the loads that follow.
+    for (int n = 0; n < 16; n += 4)
     {
+        double sq[M][4], cq[M][4];
+
+        for (int i = 0; i < 4; ++i)
+        {
+            for (size_t k = 0; k < M; ++k)
+            {
+                sv[k] = cv[k] * inc[k][n + i] + sv[k];
+                cv[k] = cv[k] - inc[k][n + i] * sv[k];
+                sq[k][i] = sv[k];
+                cq[k][i] = cv[k];
+            }
+        }
+
         for (size_t k = 0; k < M; ++k)
         {
-            sv[k] = cv[k] * inc[k][n] + sv[k];
-            cv[k] = cv[k] - inc[k][n] * sv[k];
-            s[k][n] = sv[k];
-            c[k][n] = cv[k];
+            const Lanes4 sines = {sq[k][0], sq[k][1], sq[k][2], sq[k][3]};
+            const Lanes4 cosines = {cq[k][0], cq[k][1], cq[k][2], cq[k][3]};
+            lanes4::store (&s[k][n], sines);
+            lanes4::store (&c[k][n], cosines);
         }
     }
 
