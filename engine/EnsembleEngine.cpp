@@ -1,5 +1,7 @@
 #include "engine/EnsembleEngine.h"
 
+#include "engine/Lanes4.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -233,7 +235,12 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
             voices[0].line.processChunkShared<(size_t)numVoices> (x, delays, y);
     }
 
-    double sum[2][16] = {};
+    // Zeroed by vector stores: a zeroing loop becomes a slow string store.
+    double sum[2][16];
+    const Lanes4 zero = {0.0, 0.0, 0.0, 0.0};
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 16; n += 4)
+            lanes4::store (&sum[c][n], zero);
 
     for (size_t i = 0; i < (size_t)numVoices; ++i)
     {
