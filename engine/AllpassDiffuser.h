@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FractionalDelay.h"
+#include "engine/Lanes4.h"
 #include "engine/LinearRamp.h"
 #include "engine/ProcessingPath.h"
 
@@ -47,28 +48,41 @@ inline void AllpassDiffuser::processChunk (const double x[2][16], double y[2][16
     // the 16 samples no longer wait on each other.
     if (gain.current == gain.target && line.delay.current == line.delay.target && processingpath::shortcutsAllowed())
     {
-        double fed[2][16];
+        const double* runs[2];
+        double f;
 
-        if (line.readAhead16 (line.delay.current, fed))
+        if (line.aheadRuns (line.delay.current, runs, f))
         {
             const double g = gain.current;
             double v[2][16];
 
+            // Four samples at a time, straight from the line: each sample's
+            // state is the read of the sample before it.
             for (int c = 0; c < 2; ++c)
             {
-                v[c][0] = x[c][0] + g * state[c];
-                y[c][0] = state[c] - g * v[c][0];
+                const double* const a = runs[c];
 
-                for (int n = 1; n < 16; ++n)
+                for (int n = 0; n < 16; n += 4)
                 {
-                    v[c][n] = x[c][n] + g * fed[c][n - 1];
-                    y[c][n] = fed[c][n - 1] - g * v[c][n];
+                    Lanes4 newer, older, in;
+                    lanes4::load (newer, a + n - 1);
+                    lanes4::load (older, a + n - 2);
+                    lanes4::load (in, &x[c][n]);
+
+                    Lanes4 s = (older - newer) * f + newer;
+                    if (n == 0)
+                        s[0] = state[c];
+
+                    const Lanes4 vn = in + g * s;
+                    const Lanes4 yn = s - g * vn;
+                    lanes4::store (&v[c][n], vn);
+                    lanes4::store (&y[c][n], yn);
                 }
+
+                state[c] = (a[14] - a[15]) * f + a[15];
             }
 
             line.write16 (v);
-            state[0] = fed[0][15];
-            state[1] = fed[1][15];
             return;
         }
     }

@@ -222,6 +222,12 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
     RampedBiquad8& f = dampingFilter;
     if (decay.countdown < 1 && f.firstOrder && f.b0.current == f.b0.target && f.b1.current == f.b1.target && f.a1.current == f.a1.target)
     {
+#if HALCYRA_WIDE_PATH
+        if constexpr (Wide)
+            if (networkAheadWide (u, delays, wet))
+                return;
+#endif
+
         const __m128d gdec = _mm_set1_pd ((double)decay.target);
         const __m128d b0v = _mm_set1_pd (f.b0.current);
         const __m128d b1v = _mm_set1_pd (f.b1.current);
@@ -326,3 +332,109 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
 
     feedback = fb;
 }
+
+#if HALCYRA_WIDE_PATH
+// Read first, the lines no longer feed the chunk's recursion: it is the
+// damping filter of each line alone, run for all eight side by side (lanes
+// are lines). The sums and the inputs to write then run four samples at a
+// time (lanes are samples), each value the arithmetic of runNetwork.
+bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delays[8][16], double wet[2][16]) noexcept
+{
+    __m256d fed[8][4];
+    if (!lines.readAheadQuads (delays, fed))
+        return false;
+
+    RampedBiquad8& f = dampingFilter;
+    const __m256d gdec = _mm256_set1_pd ((double)decay.target);
+    const __m256d b0v = _mm256_set1_pd (f.b0.current);
+    const __m256d b1v = _mm256_set1_pd (f.b1.current);
+    const __m256d a1v = _mm256_set1_pd (f.a1.current);
+
+    __m256d z1[2] = {_mm256_loadu_pd (f.z1), _mm256_loadu_pd (f.z1 + 4)};
+    __m256d lineOuts[8][4]; // line k's outputs of samples 4q .. 4q + 3
+
+    for (int q = 0; q < 4; ++q)
+    {
+        __m256d y[2][4]; // y[g][i]: sample 4q + i of lines 4g .. 4g + 3
+        for (size_t g = 0; g < 2; ++g)
+        {
+            for (size_t r = 0; r < 4; ++r)
+                y[g][r] = fed[4 * g + r][q];
+
+            delayline::transpose4 (y[g]);
+        }
+
+        for (size_t i = 0; i < 4; ++i)
+            for (size_t g = 0; g < 2; ++g)
+            {
+                const __m256d x = _mm256_mul_pd (y[g][i], gdec);
+                const __m256d o = _mm256_add_pd (_mm256_mul_pd (b0v, x), z1[g]);
+                z1[g] = _mm256_sub_pd (_mm256_mul_pd (b1v, x), _mm256_mul_pd (a1v, o));
+                y[g][i] = o;
+            }
+
+        for (size_t g = 0; g < 2; ++g)
+        {
+            delayline::transpose4 (y[g]);
+
+            for (size_t r = 0; r < 4; ++r)
+                lineOuts[4 * g + r][q] = y[g][r];
+        }
+    }
+
+    _mm256_storeu_pd (f.z1, z1[0]);
+    _mm256_storeu_pd (f.z1 + 4, z1[1]);
+
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d quarter = _mm256_set1_pd (0.25);
+    const __m256d scaleV = _mm256_set1_pd (outScale);
+
+    __m256d fbBefore = _mm256_set1_pd (feedback);
+    __m256d outBefore[8];
+    for (size_t k = 0; k < 8; ++k)
+        outBefore[k] = _mm256_set1_pd (lineOut[k]);
+
+    __m256d written[8][4];
+    for (int q = 0; q < 4; ++q)
+    {
+        const __m256d o[8] = {lineOuts[0][q], lineOuts[1][q], lineOuts[2][q], lineOuts[3][q], lineOuts[4][q], lineOuts[5][q], lineOuts[6][q], lineOuts[7][q]};
+
+        const __m256d wetL = _mm256_add_pd (_mm256_add_pd (_mm256_add_pd (_mm256_add_pd (zero, o[0]), o[2]), o[4]), o[6]);
+        const __m256d wetR = _mm256_add_pd (_mm256_add_pd (_mm256_add_pd (_mm256_add_pd (zero, o[1]), o[3]), o[5]), o[7]);
+        _mm256_storeu_pd (&wet[0][4 * q], _mm256_mul_pd (wetL, scaleV));
+        _mm256_storeu_pd (&wet[1][4 * q], _mm256_mul_pd (wetR, scaleV));
+
+        __m256d sum = _mm256_add_pd (o[0], zero);
+        for (size_t k = 1; k < 8; ++k)
+            sum = _mm256_add_pd (sum, o[k]);
+
+        // Each sample's input takes the feedback and line outputs of the
+        // sample before it.
+        const __m256d fb = _mm256_mul_pd (sum, quarter);
+        const __m256d fbIn = delayline::shiftedIn (fb, fbBefore);
+        fbBefore = fb;
+
+        const __m256d in[2] = {_mm256_add_pd (_mm256_loadu_pd (&u[0][4 * q]), fbIn),
+                               _mm256_add_pd (_mm256_loadu_pd (&u[1][4 * q]), fbIn)};
+
+        for (size_t k = 0; k < 8; ++k)
+        {
+            written[k][q] = _mm256_sub_pd (in[k & 1], delayline::shiftedIn (o[k], outBefore[k]));
+            outBefore[k] = o[k];
+        }
+    }
+
+    lines.writeQuads (written);
+
+    double last[4];
+    for (size_t k = 0; k < 8; ++k)
+    {
+        _mm256_storeu_pd (last, outBefore[k]);
+        lineOut[k] = last[3];
+    }
+
+    _mm256_storeu_pd (last, fbBefore);
+    feedback = last[3];
+    return true;
+}
+#endif

@@ -100,6 +100,13 @@ private:
     template <bool Wide>
     void networkChunk (const double u[2][16], double wet[2][16]) noexcept;
 
+#if HALCYRA_WIDE_PATH
+    // networkChunk with the loop gain and the damping landed, for a chunk
+    // whose reads all reach back past its writes; false, with nothing done,
+    // for any other chunk.
+    __attribute__ ((target ("avx2"))) bool networkAheadWide (const double u[2][16], const double delays[8][16], double wet[2][16]) noexcept;
+#endif
+
     // One sample of the network on the diffused input u; writes the wet
     // signal, already scaled by outScale.
     void runNetwork (const double u[2], double wet[2]) noexcept

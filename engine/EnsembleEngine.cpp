@@ -1,5 +1,7 @@
 #include "engine/EnsembleEngine.h"
 
+#include "engine/Lanes4.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -82,6 +84,8 @@ void EnsembleEngine::setDepthCents (double cents) noexcept
 
     for (int i = 0; i < numVoices; ++i)
         voices[(size_t)i].setDepthRatio (i % 2 == 0 ? slowRatio : fastRatio, rampMs);
+
+    lfoSharingHolds = false;
 }
 
 void EnsembleEngine::setSpread (double degrees) noexcept
@@ -93,6 +97,8 @@ void EnsembleEngine::setSpread (double degrees) noexcept
         voices[(size_t)i].lfo.setChannelPhase (1, voicePhaseDegrees[i] + degrees, rampMs);
         amplitudeLfos[(size_t)i].lfo.setChannelPhase (1, 60.0 * i + degrees, rampMs);
     }
+
+    lfoSharingHolds = false;
 }
 
 void EnsembleEngine::reset() noexcept
@@ -112,6 +118,7 @@ void EnsembleEngine::reset() noexcept
 
     wetGain.snap();
     dryGain.snap();
+    lfoSharingHolds = false;
 }
 
 // out_c = wet * (sum_c * -0.5) + dry * x_c, where sum_c adds, voice by voice,
@@ -186,7 +193,13 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
     QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
                                                 &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
                                                 &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
-    QuadratureLfo::processChunks (lfos, l);
+    if (!lfoSharingHolds)
+    {
+        QuadratureLfo::planChunks (lfos, lfoSharing);
+        lfoSharingHolds = lfoSharing.landed;
+    }
+
+    QuadratureLfo::runChunks (lfos, lfoSharing, l);
 
     double x[2][16];
     for (int c = 0; c < 2; ++c)
@@ -222,7 +235,12 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
             voices[0].line.processChunkShared<(size_t)numVoices> (x, delays, y);
     }
 
-    double sum[2][16] = {};
+    // Zeroed by vector stores: a zeroing loop becomes a slow string store.
+    double sum[2][16];
+    const Lanes4 zero = {0.0, 0.0, 0.0, 0.0};
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 16; n += 4)
+            lanes4::store (&sum[c][n], zero);
 
     for (size_t i = 0; i < (size_t)numVoices; ++i)
     {

@@ -71,6 +71,11 @@ private:
     std::array<ModulatedDelay, numVoices> voices;
     std::array<AmplitudeLfo, numVoices> amplitudeLfos;
     std::array<AllpassDiffuser, numVoices> diffusers;
+    // How the eight LFOs (the voices', then the gains') share their work;
+    // kept while it holds, that is from a plan made with every ramp landed
+    // until a setter or reset.
+    QuadratureLfo::Sharing<2 * numVoices> lfoSharing;
+    bool lfoSharingHolds = false;
     LinearRamp dryGain;
     LinearRamp wetGain;
     double sampleRate;

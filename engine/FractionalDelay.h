@@ -151,6 +151,26 @@ __attribute__ ((target ("avx2"))) inline bool allWithin (const double (*rows)[16
 
     return _mm256_movemask_pd (within) == 0xf;
 }
+
+// Rows become columns: m[r] lane c moves to m[c] lane r.
+__attribute__ ((target ("avx2"))) inline void transpose4 (__m256d (&m)[4]) noexcept
+{
+    const __m256d t0 = _mm256_unpacklo_pd (m[0], m[1]);
+    const __m256d t1 = _mm256_unpackhi_pd (m[0], m[1]);
+    const __m256d t2 = _mm256_unpacklo_pd (m[2], m[3]);
+    const __m256d t3 = _mm256_unpackhi_pd (m[2], m[3]);
+    m[0] = _mm256_permute2f128_pd (t0, t2, 0x20);
+    m[1] = _mm256_permute2f128_pd (t1, t3, 0x20);
+    m[2] = _mm256_permute2f128_pd (t0, t2, 0x31);
+    m[3] = _mm256_permute2f128_pd (t1, t3, 0x31);
+}
+
+// Four consecutive samples each take the value of the sample before:
+// [the last of `before`, v0, v1, v2].
+__attribute__ ((target ("avx2"))) inline __m256d shiftedIn (__m256d v, __m256d before) noexcept
+{
+    return _mm256_blend_pd (_mm256_permute4x64_pd (v, 0x90), _mm256_permute4x64_pd (before, 0xff), 0x1);
+}
 #endif
 
 inline int32_t advance (int32_t writeIndex, int32_t size) noexcept
@@ -237,10 +257,12 @@ public:
     }
 
     // For a chunk read at one delay d that reaches back past the chunk's own
-    // writes: the 16 samples that 16 processSample calls at d would read,
-    // read before any of them is written. False, with nothing read, unless
-    // 16 <= d < size - 1 and the reads do not wrap around the buffer's end.
-    bool readAhead16 (double d, double out[2][16]) const noexcept;
+    // writes, so all 16 reads can be made before any write: sample n of the
+    // chunk reads (runs[c][n - 1] - runs[c][n]) * fraction + runs[c][n], as
+    // processSample at d would, and runs[c][-2] is still inside the buffer.
+    // False, with nothing set, unless 16 <= d < size - 1 and the runs do not
+    // wrap around the buffer's end.
+    bool aheadRuns (double d, const double* runs[2], double& fraction) const noexcept;
 
     // Writes a chunk's 16 inputs and advances, as the 16 calls would.
     void write16 (const double in[2][16]) noexcept;
@@ -479,6 +501,63 @@ public:
     }
 #endif
 
+#if HALCYRA_WIDE_PATH
+    // For a chunk whose delays all lie within 16 .. size - 17, so that every
+    // read reaches back before the chunk and past none of its writes: the
+    // chunk's 128 reads, fed[k][q] holding line k's samples 4q .. 4q + 3,
+    // each lane the arithmetic of readBack. The caller then writes the chunk
+    // with writeQuads. False, with nothing read, for any other chunk.
+    __attribute__ ((target ("avx2"))) bool readAheadQuads (const double delays[8][16], __m256d (&fed)[8][4]) const noexcept
+    {
+        if (!processingpath::shortcutsAllowed() || !delayline::allWithin (delays, 8, 16.0, (double)size - 17.0))
+            return false;
+
+        const __m128i length = _mm_set1_epi32 (size);
+
+        for (int q = 0; q < 4; ++q)
+        {
+            const __m128i w = delayline::positionsQuad (writeIndex, 4 * q, length);
+
+            for (size_t k = 0; k < 8; ++k)
+                fed[k][q] = delayline::readBackQuad (buffers[k].data(), length, w, _mm256_loadu_pd (&delays[k][4 * q]));
+        }
+
+        return true;
+    }
+
+    // Writes a chunk's inputs, in[k][q] holding line k's samples 4q .. 4q + 3,
+    // and advances, as 16 processSample calls would.
+    __attribute__ ((target ("avx2"))) void writeQuads (const __m256d (&in)[8][4]) noexcept
+    {
+        int32_t w = writeIndex;
+
+        if (w + 16 < size)
+        {
+            for (size_t k = 0; k < 8; ++k)
+                for (int q = 0; q < 4; ++q)
+                    _mm256_storeu_pd (buffers[k].data() + w + 4 * q, in[k][q]);
+
+            writeIndex = w + 16;
+            return;
+        }
+
+        double written[8][16];
+        for (size_t k = 0; k < 8; ++k)
+            for (int q = 0; q < 4; ++q)
+                _mm256_storeu_pd (&written[k][4 * q], in[k][q]);
+
+        for (int n = 0; n < 16; ++n)
+        {
+            for (size_t k = 0; k < 8; ++k)
+                buffers[k][(size_t)w] = written[k][n];
+
+            w = delayline::advance (w, size);
+        }
+
+        writeIndex = w;
+    }
+#endif
+
     // As StereoFractionalDelay's run16: input (n, x[8]) and output (n, y[8]),
     // with delays[k][n] for line k at sample n.
     template <typename Input, typename Output>
@@ -518,7 +597,7 @@ private:
     int32_t writeIndex = 0;
 };
 
-inline bool StereoFractionalDelay::readAhead16 (double d, double out[2][16]) const noexcept
+inline bool StereoFractionalDelay::aheadRuns (double d, const double* runs[2], double& fraction) const noexcept
 {
     if (!(d >= 16.0 && d < (double)(size - 1)))
         return false;
@@ -530,25 +609,12 @@ inline bool StereoFractionalDelay::readAhead16 (double d, double out[2][16]) con
     if (j < 0)
         j += size;
 
-    if (j < 1 || j + 16 > size)
+    if (j < 2 || j + 16 > size)
         return false;
 
-    const double f = d - i;
-    const double* const l = left.data() + j;
-    const double* const r = right.data() + j;
-
-    // Sample n interpolates between a[n] and b[n], one sample older.
-    const double* const lines[2] = {l, r};
-    for (int c = 0; c < 2; ++c)
-    {
-        double a[16], b[16];
-        std::memcpy (a, lines[c], sizeof a);
-        std::memcpy (b, lines[c] - 1, sizeof b);
-
-        for (int n = 0; n < 16; ++n)
-            out[c][n] = (b[n] - a[n]) * f + a[n];
-    }
-
+    fraction = d - i;
+    runs[0] = left.data() + j;
+    runs[1] = right.data() + j;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Lanes4.h"
 #include "engine/LinearRamp.h"
 
 #include <cstddef>
@@ -39,66 +40,111 @@ struct QuadratureLfo
 
     void processChunk (double out[2][16]) noexcept;
 
-    // processChunk on N oscillators at once. Oscillators whose rotation is
-    // bit for bit the same (same increment ramp, same state) share one
-    // computation; the distinct rotations run side by side, which hides each
-    // one's serial latency.
+    // Which of N oscillators rotate alike (same increment ramp, same state)
+    // and which of those also map alike (same phase offsets).
     template <size_t N>
-    static void processChunks (QuadratureLfo* const (&lfos)[N], double (*out)[2][16]) noexcept
+    struct Sharing
     {
-        size_t rotationOf[N];
-        QuadratureLfo* distinct[N];
         size_t numDistinct = 0;
+        size_t distinct[N] = {}; // the first oscillator of each rotation
+        size_t rotationOf[N] = {};
+        size_t outputsOf[N] = {}; // an earlier oscillator with the same outputs, or itself
+        bool landed = false;      // every ramp of every oscillator had landed
+    };
+
+    // The sharing of the oscillators' next chunk. Made while every ramp has
+    // landed it holds for every later chunk and sample too, until a setter or
+    // reset touches one of them: oscillators that rotate and map alike keep
+    // doing so, bit for bit.
+    template <size_t N>
+    static void planChunks (QuadratureLfo* const (&lfos)[N], Sharing<N>& plan) noexcept
+    {
+        plan.numDistinct = 0;
+        plan.landed = true;
 
         for (size_t k = 0; k < N; ++k)
         {
             size_t r = 0;
-            while (r < numDistinct && !lfos[k]->rotatesLike (*distinct[r]))
+            while (r < plan.numDistinct && !lfos[k]->rotatesLike (*lfos[plan.distinct[r]]))
                 ++r;
 
-            if (r == numDistinct)
-                distinct[numDistinct++] = lfos[k];
+            if (r == plan.numDistinct)
+                plan.distinct[plan.numDistinct++] = k;
 
-            rotationOf[k] = r;
+            plan.rotationOf[k] = r;
+            plan.landed = plan.landed && lfos[k]->hasLanded();
         }
 
         // An oscillator that also has the same phase offsets as an earlier
         // one gives the same outputs.
-        size_t outputsOf[N];
         for (size_t k = 0; k < N; ++k)
         {
-            outputsOf[k] = k;
+            plan.outputsOf[k] = k;
 
             for (size_t j = 0; j < k; ++j)
-                if (rotationOf[j] == rotationOf[k] && lfos[k]->phasesLike (*lfos[j]))
+                if (plan.rotationOf[j] == plan.rotationOf[k] && lfos[k]->phasesLike (*lfos[j]))
                 {
-                    outputsOf[k] = j;
+                    plan.outputsOf[k] = j;
                     break;
                 }
         }
+    }
+
+    // processChunk on N oscillators at once, as `plan` shares them: the
+    // distinct rotations run side by side, which hides each one's serial
+    // latency, and shared outputs are computed once.
+    template <size_t N>
+    static void runChunks (QuadratureLfo* const (&lfos)[N], const Sharing<N>& plan, double (*out)[2][16]) noexcept
+    {
+        QuadratureLfo* distinct[N];
+        for (size_t r = 0; r < plan.numDistinct; ++r)
+            distinct[r] = lfos[plan.distinct[r]];
 
         double s[N][16], c[N][16];
-        rotateSideBySide (distinct, numDistinct, s, c);
+        rotateSideBySide (distinct, plan.numDistinct, s, c);
 
         for (size_t k = 0; k < N; ++k)
         {
             QuadratureLfo& lfo = *lfos[k];
+            const size_t r = plan.rotationOf[k];
 
-            if (lfos[k] != distinct[rotationOf[k]])
+            if (plan.distinct[r] != k)
             {
-                // Its increment ramp advances as the one it shares would.
-                double unused[16];
-                lfo.increment.fill16 (unused);
-                lfo.sinState = s[rotationOf[k]][15];
-                lfo.cosState = c[rotationOf[k]][15];
+                // Its increment ramp advances as the one it shares would;
+                // a landed one stays as it is.
+                if (!plan.landed)
+                {
+                    double unused[16];
+                    lfo.increment.fill16 (unused);
+                }
+
+                lfo.sinState = s[r][15];
+                lfo.cosState = c[r][15];
             }
 
-            if (outputsOf[k] != k)
-                lfo.copyChunk (out[outputsOf[k]], out[k]);
+            if (plan.outputsOf[k] != k)
+            {
+                if (!plan.landed)
+                    lfo.advancePhases16();
+
+                std::memcpy (out[k], out[plan.outputsOf[k]], sizeof (double) * 2 * 16);
+            }
             else
-                lfo.mapChunk (s[rotationOf[k]], c[rotationOf[k]], out[k]);
+            {
+                lfo.mapChunk (s[r], c[r], out[k]);
+            }
         }
     }
+
+    // planChunks and runChunks for one chunk.
+    template <size_t N>
+    static void processChunks (QuadratureLfo* const (&lfos)[N], double (*out)[2][16]) noexcept
+    {
+        Sharing<N> plan;
+        planChunks (lfos, plan);
+        runChunks (lfos, plan, out);
+    }
+
     void reset() noexcept;
 
 private:
@@ -122,9 +168,17 @@ private:
         return sameBits (a.current, b.current) && sameBits (a.target, b.target) && sameBits (a.step, b.step);
     }
 
-    // Takes another oscillator's outputs for the chunk; the phase ramps
-    // advance as mapChunk would advance them.
-    void copyChunk (const double (*from)[16], double (*out)[16]) noexcept
+    bool hasLanded() const noexcept
+    {
+        bool landed = increment.current == increment.target;
+        for (int ch = 0; ch < 2; ++ch)
+            landed = landed && cosPhase[ch].current == cosPhase[ch].target && sinPhase[ch].current == sinPhase[ch].target;
+
+        return landed;
+    }
+
+    // The phase ramps advance over a chunk as mapChunk would advance them.
+    void advancePhases16() noexcept
     {
         double unused[16];
         for (int ch = 0; ch < 2; ++ch)
@@ -132,8 +186,6 @@ private:
             cosPhase[ch].fill16 (unused);
             sinPhase[ch].fill16 (unused);
         }
-
-        std::memcpy (out, from, sizeof (double) * 2 * 16);
     }
 
     static bool sameBits (double a, double b) noexcept
@@ -187,14 +239,29 @@ inline void rotateEach (QuadratureLfo* const* lfos, double (*s)[16], double (*c)
         cv[k] = lfos[k]->cosState;
     }
 
-    for (int n = 0; n < 16; ++n)
+    // Stored four samples at a time, as one vector each: read back as
+    // vectors, single stores would stall the loads that follow.
+    for (int n = 0; n < 16; n += 4)
     {
+        double sq[M][4], cq[M][4];
+
+        for (int i = 0; i < 4; ++i)
+        {
+            for (size_t k = 0; k < M; ++k)
+            {
+                sv[k] = cv[k] * inc[k][n + i] + sv[k];
+                cv[k] = cv[k] - inc[k][n + i] * sv[k];
+                sq[k][i] = sv[k];
+                cq[k][i] = cv[k];
+            }
+        }
+
         for (size_t k = 0; k < M; ++k)
         {
-            sv[k] = cv[k] * inc[k][n] + sv[k];
-            cv[k] = cv[k] - inc[k][n] * sv[k];
-            s[k][n] = sv[k];
-            c[k][n] = cv[k];
+            const Lanes4 sines = {sq[k][0], sq[k][1], sq[k][2], sq[k][3]};
+            const Lanes4 cosines = {cq[k][0], cq[k][1], cq[k][2], cq[k][3]};
+            lanes4::store (&s[k][n], sines);
+            lanes4::store (&c[k][n], cosines);
         }
     }
 

@@ -264,6 +264,67 @@ TEST (ProcessingPath, OscillatorsRunTogetherMatchTheirSampleFormsBitForBit)
     }
 }
 
+// Each setter alone, once every glide has landed, while the chunk form keeps
+// how its oscillators share their work: the chunk form must still give what
+// sixteen sample-form calls give.
+TEST (ProcessingPath, EnsembleSharedOscillatorsFollowEachSetterAlone)
+{
+    auto changes = [] (int chunk, EnsembleEngine& chorus)
+    {
+        if (chunk == 0)
+        {
+            chorus.setWetDry (0.8, 0.6);
+            chorus.setDepthCents (20.0);
+            chorus.setSpread (90.0);
+        }
+        else if (chunk == 600)
+            chorus.setSpread (30.0);
+        else if (chunk == 1000)
+            chorus.setDepthCents (35.0);
+        else if (chunk == 1400)
+            chorus.reset();
+        else if (chunk == 1700)
+            chorus.setSpread (150.0);
+    };
+
+    for (const double rate : {44100.0, 48000.0})
+    {
+        SCOPED_TRACE (rate);
+        const int chunks = 2100;
+
+        auto chunkForm = std::make_unique<EnsembleEngine> (rate);
+        const auto fromChunks = render (*chunkForm, chunks, 41, changes);
+
+        auto sampleForm = std::make_unique<EnsembleEngine> (rate);
+        enginetest::Noise noise (41);
+        std::vector<double> fromSamples;
+
+        for (int chunk = 0; chunk < chunks; ++chunk)
+        {
+            changes (chunk, *sampleForm);
+
+            double x[2][16];
+            for (int n = 0; n < 16; ++n)
+                for (int c = 0; c < 2; ++c)
+                    x[c][n] = noise.next();
+
+            for (int n = 0; n < 16; ++n)
+            {
+                double io[2] = {x[0][n], x[1][n]};
+                sampleForm->processSample (io, io);
+                x[0][n] = io[0];
+                x[1][n] = io[1];
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < 16; ++n)
+                    fromSamples.push_back (x[c][n]);
+        }
+
+        expectSameBits (fromSamples, fromChunks);
+    }
+}
+
 TEST (ProcessingPath, ReportsTheCodePathThisProcessorRuns)
 {
     std::printf ("engines run the %s path\n", processingpath::wideChosen() ? "AVX2" : "baseline x86-64");
