@@ -105,18 +105,7 @@ void Module::actionListenerCallback (const juce::String& message)
 void Module::timerCallback()
 {
     for (auto* knob : knobs)
-    {
-        if (knob->parameter == nullptr || knob->mouseIsDown)
-            continue;
-
-        const auto parameterValue = static_cast<double> (knob->parameter->getValue());
-        if (knob->getValue() != parameterValue)
-        {
-            knob->setValue (parameterValue, juce::dontSendNotification);
-            if (!knob->showNameWhenIdle)
-                knob->showValue();
-        }
-    }
+        knob->followParameter();
 
     // The switch's own rule, which counts a module on as the audio path does.
     for (auto* powerSwitch : switches)

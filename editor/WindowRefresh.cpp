@@ -19,20 +19,6 @@ juce::String lockName (const juce::AudioProcessorParameter& parameter)
     return parameter.getName (50);
 }
 
-void followParameter (verdel::VerdelKnob& knob)
-{
-    if (knob.parameter == nullptr || knob.mouseIsDown)
-        return;
-
-    const auto target = static_cast<double> (knob.parameter->getValue());
-    if (knob.getValue() != target)
-    {
-        knob.setValue (target, juce::dontSendNotification);
-        if (!knob.showNameWhenIdle)
-            knob.showValue();
-    }
-}
-
 void followParameter (verdel::VerdelButton& button)
 {
     if (button.parameter != nullptr)
@@ -102,7 +88,7 @@ void HalcyraPluginWindow::timerCallback (int timerID)
         return;
 
     for (auto* knob : knobs)
-        followParameter (*knob);
+        knob->followParameter();
     for (auto* button : buttons)
         followParameter (*button);
 
@@ -171,7 +157,7 @@ void HalcyraPluginWindow::changeListenerCallback (juce::ChangeBroadcaster* sourc
     processor.loadPresetFile (presetBox.getPresetPath());
 
     for (auto* knob : knobs)
-        followParameter (*knob);
+        knob->followParameter();
     for (auto* button : buttons)
         followParameter (*button);
 

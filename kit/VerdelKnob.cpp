@@ -128,6 +128,25 @@ void VerdelKnob::setParameter (juce::AudioProcessorParameter* parameterToUse)
     showName();
 }
 
+bool VerdelKnob::followParameter()
+{
+    if (parameter == nullptr || mouseIsDown)
+        return false;
+
+    // Compared as the slider would hold it: a float value widened to double
+    // rarely equals its interval-snapped double, and an unsnapped comparison
+    // would rewrite every knob on every tick.
+    const juce::NormalisableRange<double> range (getMinimum(), getMaximum(), getInterval());
+    const auto target = range.snapToLegalValue (static_cast<double> (parameter->getValue()));
+    if (getValue() == target)
+        return false;
+
+    setValue (target, juce::dontSendNotification);
+    if (!showNameWhenIdle)
+        showValue();
+    return true;
+}
+
 double VerdelKnob::setRangeAndSpan (double start, double end, double interval)
 {
     setRange (start, end, interval);

@@ -40,6 +40,10 @@ public:
     void showName();
     void setLocked (bool shouldBeLocked);
 
+    // Moves the knob to its parameter's value without notification, unless
+    // the user holds it; false when there was nothing to move.
+    bool followParameter();
+
     void buildContextMenu();
     void menuItemChosen (int id);
     static void menuItemChosenCallback (int result, VerdelKnob* knob);
