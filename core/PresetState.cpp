@@ -20,22 +20,6 @@ juce::String attributeName (const juce::AudioProcessorParameter& parameter)
     return parameter.getName (1024).removeCharacters (" ");
 }
 
-// Exactly one slot per module: the editor builds one panel per code.
-bool isPermutation (const std::array<int, 6>& order) noexcept
-{
-    std::array<bool, 6> seen {};
-
-    for (auto code : order)
-    {
-        if (code < 0 || code >= 6 || seen[static_cast<size_t> (code)])
-            return false;
-
-        seen[static_cast<size_t> (code)] = true;
-    }
-
-    return true;
-}
-
 // The integer at the start of a module attribute (0 when there is none),
 // saturating instead of overflowing on a long run of digits.
 int leadingModuleCode (const juce::String& text) noexcept

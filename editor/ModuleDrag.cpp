@@ -20,21 +20,6 @@ bool canSnapshotPanels()
 }
 } // namespace
 
-bool moduleslots::isPermutation (const Order& order) noexcept
-{
-    std::array<bool, 6> seen{};
-
-    for (auto code : order)
-    {
-        if (code < 0 || code >= 6 || seen[static_cast<size_t> (code)])
-            return false;
-
-        seen[static_cast<size_t> (code)] = true;
-    }
-
-    return true;
-}
-
 moduleslots::Order moduleslots::orderAfterDrop (const Order& order, int code, int dropSlot) noexcept
 {
     const auto from = std::find (order.begin(), order.end(), code);
@@ -194,7 +179,7 @@ void HalcyraPluginWindow::animateModulesToSlots (bool commit, int durationMs)
 
     // Slots only ever hold a permutation; anything else leaves the order as
     // it stood rather than hand the engine a panel twice.
-    if (!moduleslots::isPermutation (order))
+    if (!isPermutation (order))
         return;
 
     panelOrder = order;
@@ -215,7 +200,7 @@ void HalcyraPluginWindow::syncModuleOrderFromProcessor()
 
     // Preset files and host state are refused unless they hold a
     // permutation, so anything else means no order to follow.
-    if (order == panelOrder || !moduleslots::isPermutation (order))
+    if (order == panelOrder || !isPermutation (order))
         return;
 
     for (int slot = 0; slot < 6; ++slot)
@@ -231,7 +216,7 @@ void HalcyraPluginWindow::placeModulesFromProcessorOrder()
 {
     auto order = processor.getModuleOrder();
 
-    if (!moduleslots::isPermutation (order))
+    if (!isPermutation (order))
         order = {0, 1, 2, 3, 4, 5};
 
     for (int slot = 0; slot < 6; ++slot)

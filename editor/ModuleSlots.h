@@ -1,15 +1,14 @@
 #pragma once
 
+#include "engine/ModuleChain.h"
+
 #include <array>
 
 // The module order's slot arithmetic, free of any component, so the drag's
 // moves can be checked on their own.
 namespace moduleslots
 {
-using Order = std::array<int, 6>;
-
-// Exactly one slot per module code 0 to 5: the window has one panel per code.
-bool isPermutation (const Order& order) noexcept;
+using Order = ModuleOrder;
 
 // The order after the panel of `code` is dropped at insertion point
 // `dropSlot` (0 to 6, between panels; 6 is after the last). The panels between

@@ -220,3 +220,18 @@ void ModuleChain::process (const float* const* input, float* const* output, int 
         output[1][start] = static_cast<float> (sample[1]);
     }
 }
+
+bool isPermutation (const ModuleOrder& order) noexcept
+{
+    std::array<bool, numModules> seen {};
+
+    for (auto code : order)
+    {
+        if (code < 0 || code >= numModules || seen[static_cast<size_t> (code)])
+            return false;
+
+        seen[static_cast<size_t> (code)] = true;
+    }
+
+    return true;
+}

@@ -27,6 +27,10 @@ constexpr int numModules = 6;
 
 using ModuleOrder = std::array<int, numModules>;
 
+// Whether every module code stands in exactly one slot; presets and the
+// editor accept no other order.
+bool isPermutation (const ModuleOrder& order) noexcept;
+
 // Runs the switched-on module engines over a stereo signal in the module
 // order: 16-sample chunks first, then single samples, so a block's output
 // does not depend on how the host splits it.

@@ -24,7 +24,7 @@ void pumpPending()
     }
 }
 
-bool isPermutation (Order order)
+bool holdsEachModuleOnce (Order order)
 {
     std::sort (order.begin(), order.end());
     return order == Order{0, 1, 2, 3, 4, 5};
@@ -77,7 +77,7 @@ TEST (ModuleOrderHandOver, ReorderingWhileTheHostPreparesAndSaves)
             juce::MemoryBlock block;
             processor.getStateInformation (block);
 
-            if (! isPermutation (orderInState (block)))
+            if (! holdsEachModuleOnce (orderInState (block)))
                 ++tornStates;
 
             ++saves;
@@ -123,7 +123,7 @@ TEST (ModuleOrderHandOver, StateRestoredOffTheMessageThreadWhileTheEditorReorder
     {
         std::next_permutation (order.begin(), order.end());
         processor.setModuleOrder (order);
-        ASSERT_TRUE (isPermutation (processor.moduleOrder));
+        ASSERT_TRUE (holdsEachModuleOnce (processor.moduleOrder));
     }
 
     host.join();

@@ -122,10 +122,10 @@ TEST (ModuleDrag, OrderAfterADrop)
         EXPECT_EQ (moduleslots::orderAfterDrop ({0, 1, 2, 3, 4, 5}, row.code, row.dropSlot), row.expected)
             << "code " << row.code << " to " << row.dropSlot;
 
-    EXPECT_TRUE (moduleslots::isPermutation ({5, 0, 4, 1, 3, 2}));
-    EXPECT_FALSE (moduleslots::isPermutation ({0, 0, 1, 2, 3, 4}));
-    EXPECT_FALSE (moduleslots::isPermutation ({0, 1, 2, 3, 4, 6}));
-    EXPECT_FALSE (moduleslots::isPermutation ({-1, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE (isPermutation ({5, 0, 4, 1, 3, 2}));
+    EXPECT_FALSE (isPermutation ({0, 0, 1, 2, 3, 4}));
+    EXPECT_FALSE (isPermutation ({0, 1, 2, 3, 4, 6}));
+    EXPECT_FALSE (isPermutation ({-1, 1, 2, 3, 4, 5}));
 }
 
 // Drags through the panel's own mouse handlers: the panels that make room
