@@ -2,6 +2,7 @@
 #include "tests/host_editor/XScreen.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace hostededitor;
 
@@ -127,4 +128,64 @@ TEST_P (HostDrag, DragFromSlotZeroToThreeReordersTheChain)
 }
 
 HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostDrag);
+class HostCommands : public OpenedEditor
+{
+};
+
+// The dice in the top bar through the real pointer: the host sees new values,
+// each inside a gesture of its own, and Master Bypass as it was.
+TEST_P (HostCommands, TheRandomizerReachesTheHostInsideGestures)
+{
+    struct Recorder : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override
+        {
+            ++values;
+            if (open == 0)
+                ++outsideGestures;
+        }
+        void parameterGestureChanged (int, bool starting) override { open += starting ? 1 : -1; }
+
+        int values = 0, outsideGestures = 0, open = 0;
+    } recorder;
+
+    const auto& parameters = instance().getParameters();
+    std::vector<float> before;
+    for (auto* p : parameters)
+    {
+        before.push_back (p->getValue());
+        p->addListener (&recorder);
+    }
+
+    const auto changed = [&]
+    {
+        int count = 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            count += parameters[static_cast<int> (i)]->getValue() != before[i] ? 1 : 0;
+        return count;
+    };
+
+    ASSERT_TRUE (xscreen::movePointer (window->nativeWindow(), 589 + 15, 10 + 12)) << "no X test extension";
+    runFor (50);
+    xscreen::pressButton (true);
+    runFor (50);
+    xscreen::pressButton (false);
+
+    EXPECT_TRUE (runUntil ([&]
+                           { return changed() >= 10; }))
+        << changed() << " parameters changed";
+    runFor (200);
+
+    for (auto* p : parameters)
+        p->removeListener (&recorder);
+
+    EXPECT_GT (recorder.values, 0);
+    EXPECT_EQ (recorder.outsideGestures, 0);
+    EXPECT_EQ (recorder.open, 0);
+    auto* bypass = hostkit::findParameter (instance(), "Master Bypass");
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getValue(), before[static_cast<size_t> (parameters.indexOf (bypass))]);
+}
+
+HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostCommands);
 } // namespace
