@@ -2,6 +2,7 @@
 #include "tests/host_editor/XScreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace hostededitor;
@@ -185,6 +186,46 @@ TEST_P (HostCommands, TheRandomizerReachesTheHostInsideGestures)
     auto* bypass = hostkit::findParameter (instance(), "Master Bypass");
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass->getValue(), before[static_cast<size_t> (parameters.indexOf (bypass))]);
+}
+
+// Prev and Next in the top bar through the real pointer, over two presets
+// written where the plug-in keeps them: the host sees each file's value.
+TEST_P (HostCommands, NextAndPreviousLoadPresetsTheHostSees)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Brindlemax/Presets/Halcyra/HostSteps");
+    ASSERT_TRUE (folder.createDirectory());
+    const juce::ScopeGuard removeFolder{[&]
+                                        { folder.deleteRecursively(); }};
+    const auto write = [&] (const char* name, double depth)
+    {
+        juce::XmlElement preset ("Halcyra_SETTINGS");
+        preset.setAttribute ("VibeDepth", depth);
+        ASSERT_TRUE (preset.writeTo (folder.getChildFile (name)));
+    };
+    write ("A.bxp", 0.25);
+    write ("B.bxp", 0.75);
+
+    auto* depth = hostkit::findParameter (instance(), "Vibe Depth");
+    ASSERT_NE (depth, nullptr);
+    const auto press = [&] (int x, int y)
+    {
+        ASSERT_TRUE (xscreen::movePointer (window->nativeWindow(), x, y)) << "no X test extension";
+        runFor (50);
+        xscreen::pressButton (true);
+        runFor (50);
+        xscreen::pressButton (false);
+    };
+    const auto depthBecomes = [&] (float value)
+    { return runUntil ([&]
+                       { return std::abs (depth->getValue() - value) < 1.0e-6f; }); };
+
+    const juce::Point<int> next{301 + 10, 24 + 6}, previous{301 + 10, 10 + 6};
+    press (next.x, next.y);
+    EXPECT_TRUE (depthBecomes (0.25f)) << depth->getValue();
+    press (next.x, next.y);
+    EXPECT_TRUE (depthBecomes (0.75f)) << depth->getValue();
+    press (previous.x, previous.y);
+    EXPECT_TRUE (depthBecomes (0.25f)) << depth->getValue();
 }
 
 HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostCommands);
