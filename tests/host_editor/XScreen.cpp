@@ -2,10 +2,12 @@
 
 // Xlib's headers define macros (None, Bool, Status) that clash with JUCE, so
 // this file includes nothing else of ours.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace xscreen
@@ -22,6 +24,12 @@ using Connection = std::unique_ptr<Display, DisplayCloser>;
 Connection open()
 {
     return Connection (XOpenDisplay (nullptr));
+}
+
+bool hasTestExtension (Display* d)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    return d != nullptr && XTestQueryExtension (d, &eventBase, &errorBase, &major, &minor) != 0;
 }
 
 // The window's top-left corner on the root window.
@@ -117,6 +125,129 @@ bool pressButton (bool isDown)
 
     XTestFakeButtonEvent (d.get(), 1, isDown ? 1 : 0, CurrentTime);
     XSync (d.get(), 0);
+    return true;
+}
+
+bool pressKey (const char* keySymbol)
+{
+    auto d = open();
+    if (!hasTestExtension (d.get()))
+        return false;
+
+    const auto symbol = XStringToKeysym (keySymbol);
+    const unsigned int code = symbol != NoSymbol ? static_cast<unsigned int> (XKeysymToKeycode (d.get(), symbol)) : 0u;
+    if (code == 0)
+        return false;
+
+    XTestFakeKeyEvent (d.get(), code, True, CurrentTime);
+    XTestFakeKeyEvent (d.get(), code, False, CurrentTime);
+    XSync (d.get(), 0);
+    return true;
+}
+
+bool typeText (const std::string& text)
+{
+    for (const auto c : text)
+    {
+        const char name[2] = {c, 0};
+        if (!pressKey (name))
+            return false;
+    }
+    return true;
+}
+
+unsigned long findTopLevelWindow (const std::string& title)
+{
+    auto d = open();
+    if (d == nullptr)
+        return 0;
+
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (d.get(), DefaultRootWindow (d.get()), &root, &parent, &children, &count) == 0)
+        return 0;
+
+    unsigned long found = 0;
+    for (unsigned int i = count; i-- > 0 && found == 0;) // topmost first
+    {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes (d.get(), children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        // JUCE writes the title as UTF8_STRING, which XFetchName leaves out.
+        XTextProperty name{};
+        if (XGetWMName (d.get(), children[i], &name) != 0 && name.value != nullptr)
+        {
+            if (name.format == 8 && title == std::string (reinterpret_cast<const char*> (name.value), name.nitems))
+                found = children[i];
+            XFree (name.value);
+        }
+    }
+    if (children != nullptr)
+        XFree (children);
+    return found;
+}
+
+bool windowSize (unsigned long window, int& width, int& height)
+{
+    auto d = open();
+    XWindowAttributes attributes{};
+    if (d == nullptr || XGetWindowAttributes (d.get(), window, &attributes) == 0)
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+struct ClipboardRequest::State
+{
+    Connection display = open();
+    ::Window window = 0;
+    Atom property = 0;
+};
+
+ClipboardRequest::ClipboardRequest()
+    : state (std::make_unique<State>())
+{
+    auto* d = state->display.get();
+    if (d == nullptr)
+        return;
+    state->window = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 1, 1, 0, 0, 0);
+    state->property = XInternAtom (d, "HALCYRA_CLIPBOARD_TEST", 0);
+    XConvertSelection (d, XInternAtom (d, "CLIPBOARD", 0), XInternAtom (d, "UTF8_STRING", 0), state->property, state->window, CurrentTime);
+    XFlush (d);
+}
+
+ClipboardRequest::~ClipboardRequest()
+{
+    if (state->display != nullptr && state->window != 0)
+        XDestroyWindow (state->display.get(), state->window);
+}
+
+bool ClipboardRequest::poll (std::string& text)
+{
+    auto* d = state->display.get();
+    if (d == nullptr)
+        return true;
+
+    XEvent event{};
+    if (XCheckTypedWindowEvent (d, state->window, SelectionNotify, &event) == 0)
+        return false;
+
+    text.clear();
+    if (event.xselection.property == 0)
+        return true;
+
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty (d, state->window, state->property, 0, 1 << 24, 1, AnyPropertyType, &type, &format, &items, &remaining, &data) == Success && data != nullptr)
+    {
+        if (format == 8)
+            text.assign (reinterpret_cast<const char*> (data), items);
+        XFree (data);
+    }
     return true;
 }
 } // namespace xscreen

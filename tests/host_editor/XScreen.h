@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 // The X server as a user sees it: what a window shows on screen, children
@@ -27,4 +29,34 @@ bool resizeChildWindow (unsigned long window, int width, int height);
 // the X server's test extension does it; false without that extension.
 bool movePointer (unsigned long window, int x, int y);
 bool pressButton (bool isDown);
+
+// A key pressed and released, named as X names key symbols ("Return",
+// "a"); false without the test extension or for an unknown name.
+bool pressKey (const char* keySymbol);
+
+// Lower-case letters and digits typed one key after another.
+bool typeText (const std::string& text);
+
+// The first mapped top-level window whose title is `title`; 0 when none.
+unsigned long findTopLevelWindow (const std::string& title);
+
+// A window's size; false when it does not exist.
+bool windowSize (unsigned long window, int& width, int& height);
+
+// The clipboard's text asked for from another client: the owner answers
+// only while its own event loop runs, so the caller keeps that running and
+// polls until the answer arrived.
+class ClipboardRequest
+{
+public:
+    ClipboardRequest();
+    ~ClipboardRequest();
+
+    // True once the owner answered (or refused, leaving `text` empty).
+    bool poll (std::string& text);
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
 } // namespace xscreen

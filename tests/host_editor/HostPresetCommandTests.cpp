@@ -1,0 +1,157 @@
+#include "tests/host_editor/HostEditorFixture.h"
+#include "tests/host_editor/XScreen.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+using namespace hostededitor;
+
+namespace
+{
+// The top bar's preset commands, in window points at scale 1.
+const juce::Rectangle<int> nextButton{301, 24, 20, 12};
+const juce::Rectangle<int> saveButton{525, 10, 31, 25};
+const juce::Rectangle<int> deleteButton{557, 10, 31, 25};
+const juce::Rectangle<int> optionsButton{835, 13, 20, 20};
+
+juce::File presetsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Brindlemax/Presets/Halcyra");
+}
+
+// Save, Delete and Copy/Paste as a user reaches them: the real pointer and
+// keyboard on the plug-in's window and on the dialogs it opens.
+class HostPresetCommands : public HostEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        open (1.0);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (runUntil ([&]
+                               { return editorIs (900, 445); }))
+            << sizeText();
+        ASSERT_TRUE (capturePainted().isValid()) << "the window never showed";
+    }
+
+    juce::AudioProcessorParameter& parameter (const char* name)
+    {
+        auto* p = hostkit::findParameter (instance(), name);
+        EXPECT_NE (p, nullptr) << name;
+        return *p;
+    }
+
+    bool becomes (const char* name, float value)
+    {
+        auto& p = parameter (name);
+        return runUntil ([&]
+                         { return std::abs (p.getValue() - value) < 1.0e-6f; });
+    }
+
+    // A press and release with the real pointer at a point of `window`.
+    void click (unsigned long target, juce::Point<int> at)
+    {
+        ASSERT_TRUE (xscreen::movePointer (target, at.x, at.y)) << "no X test extension";
+        runFor (50);
+        xscreen::pressButton (true);
+        runFor (50);
+        xscreen::pressButton (false);
+    }
+
+    void click (juce::Rectangle<int> area) { click (window->nativeWindow(), area.getCentre()); }
+
+    // The top-level window the plug-in opened with this title, once mapped.
+    unsigned long waitForWindow (const std::string& title)
+    {
+        unsigned long found = 0;
+        runUntil ([&]
+                  { return (found = xscreen::findTopLevelWindow (title)) != 0; });
+        return found;
+    }
+
+    bool windowCloses (const std::string& title)
+    {
+        return runUntil ([&]
+                         { return xscreen::findTopLevelWindow (title) == 0; });
+    }
+
+    static juce::File writePreset (const juce::File& file, double vibeDepth)
+    {
+        juce::XmlElement preset ("Halcyra_SETTINGS");
+        preset.setAttribute ("VibeDepth", vibeDepth);
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (preset.writeTo (file));
+        return file;
+    }
+};
+
+// The trash the plug-in moves into, made fresh for one test through
+// XDG_DATA_HOME (read when a file is deleted) and removed afterwards.
+class FreshTrash
+{
+public:
+    FreshTrash()
+        : dataHome (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("trash-data-home", {}, false))
+    {
+        if (const char* old = std::getenv ("XDG_DATA_HOME"))
+            previous = old;
+        setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~FreshTrash()
+    {
+        if (previous.empty())
+            unsetenv ("XDG_DATA_HOME");
+        else
+            setenv ("XDG_DATA_HOME", previous.c_str(), 1);
+        dataHome.deleteRecursively();
+    }
+
+    juce::File folder() const { return dataHome.getChildFile ("Trash"); }
+
+private:
+    juce::File dataHome;
+    std::string previous;
+};
+
+// A preset loaded with Next, then Delete and OK (Return) in the question:
+// the file leaves the presets folder for the trash, with what the desktop
+// needs to put it back.
+TEST_P (HostPresetCommands, DeleteMovesTheLoadedPresetIntoTheTrash)
+{
+    const auto folder = presetsFolder().getChildFile ("HostDelete");
+    const juce::ScopeGuard removeFolder{[=]
+                                        { folder.deleteRecursively(); }};
+    const FreshTrash trash;
+    const auto preset = writePreset (folder.getChildFile ("Doomed.bxp"), 0.25);
+    const auto content = preset.loadFileAsString();
+
+    click (nextButton);
+    ASSERT_TRUE (becomes ("Vibe Depth", 0.25f)) << "Next did not load the preset";
+
+    const auto dayBefore = juce::Time::getCurrentTime().formatted ("%Y-%m-%d");
+    click (deleteButton);
+    const auto question = waitForWindow ("Delete Preset");
+    ASSERT_NE (question, 0u) << "no question asked";
+    EXPECT_TRUE (preset.existsAsFile()) << "deleted before the answer";
+
+    ASSERT_TRUE (xscreen::pressKey ("Return"));
+    EXPECT_TRUE (windowCloses ("Delete Preset"));
+    EXPECT_TRUE (runUntil ([&]
+                           { return !preset.exists(); }))
+        << "the preset is still there";
+
+    const auto trashed = trash.folder().getChildFile ("files/Doomed.bxp");
+    ASSERT_TRUE (trashed.existsAsFile()) << "nothing in " << trash.folder().getFullPathName();
+    EXPECT_EQ (trashed.loadFileAsString(), content);
+
+    const auto info = trash.folder().getChildFile ("info/Doomed.bxp.trashinfo").loadFileAsString();
+    EXPECT_TRUE (info.startsWith ("[Trash Info]\nPath=")) << info;
+    EXPECT_TRUE (info.contains ("\nPath=" + preset.getFullPathName() + "\n")) << info;
+    const auto dayAfter = juce::Time::getCurrentTime().formatted ("%Y-%m-%d");
+    EXPECT_TRUE (info.contains ("\nDeletionDate=" + dayBefore + "T") || info.contains ("\nDeletionDate=" + dayAfter + "T")) << info;
+}
+
+HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostPresetCommands);
+} // namespace
