@@ -76,6 +76,19 @@ protected:
                          { return xscreen::findTopLevelWindow (title) == 0; });
     }
 
+    // What the screen shows over another window of the plug-in's.
+    static juce::Image captureOf (unsigned long target)
+    {
+        const auto shot = xscreen::captureWindow (target);
+        if (shot.width <= 0 || shot.height <= 0)
+            return {};
+        juce::Image image (juce::Image::RGB, shot.width, shot.height, false);
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                image.setPixelAt (x, y, juce::Colour (shot.argb[static_cast<size_t> (y * shot.width + x)]));
+        return image;
+    }
+
     static juce::File writePreset (const juce::File& file, double vibeDepth)
     {
         juce::XmlElement preset ("Halcyra_SETTINGS");
@@ -151,6 +164,51 @@ TEST_P (HostPresetCommands, DeleteMovesTheLoadedPresetIntoTheTrash)
     EXPECT_TRUE (info.contains ("\nPath=" + preset.getFullPathName() + "\n")) << info;
     const auto dayAfter = juce::Time::getCurrentTime().formatted ("%Y-%m-%d");
     EXPECT_TRUE (info.contains ("\nDeletionDate=" + dayBefore + "T") || info.contains ("\nDeletionDate=" + dayAfter + "T")) << info;
+}
+
+// Save with no preset loaded, a name typed into the file chooser and Return:
+// the file gets ".bxp" and holds the value the host set just before.
+TEST_P (HostPresetCommands, SaveWritesTheTypedNameWithTheHostsValues)
+{
+    const auto folder = presetsFolder().getChildFile ("User");
+    const auto saved = folder.getChildFile ("hostsaved.bxp");
+    const juce::ScopeGuard removeFiles{[=]
+                                       {
+                                           saved.deleteFile();
+                                           folder.getChildFile ("hostsaved").deleteFile();
+                                       }};
+    parameter ("Vibe Depth").setValueNotifyingHost (0.375f);
+
+    click (saveButton);
+    const auto chooser = waitForWindow ("Save Preset");
+    ASSERT_NE (chooser, 0u) << "no file chooser";
+    // JUCE's own chooser lays its name box out across the window, 63 points
+    // above its bottom edge; a click there gives it the keys.
+    int width = 0, height = 0;
+    ASSERT_TRUE (xscreen::windowSize (chooser, width, height));
+    const juce::Rectangle<int> nameBox{60, height - 74, width - 80, 22};
+    juce::Image before;
+    ASSERT_TRUE (runUntil ([&]
+                           {
+                               before = captureOf (chooser);
+                               return before.isValid() && !isFlat (before, nameBox.getUnion (nameBox.translated (0, -40))); }));
+    click (chooser, nameBox.getCentre());
+    ASSERT_TRUE (xscreen::typeText ("hostsaved"));
+    EXPECT_TRUE (runUntil ([&]
+                           { return differingFraction (captureOf (chooser), before, nameBox, 40) > 0.003; }))
+        << "the name box shows nothing typed: " << saveArtefact (captureOf (chooser), "save-chooser").getFullPathName();
+    ASSERT_TRUE (xscreen::pressKey ("Return"));
+    EXPECT_TRUE (windowCloses ("Save Preset"));
+
+    ASSERT_TRUE (runUntil ([&]
+                           { return saved.existsAsFile(); }))
+        << "nothing saved in " << folder.getFullPathName();
+    EXPECT_FALSE (folder.getChildFile ("hostsaved").exists());
+
+    const auto xml = juce::parseXML (saved);
+    ASSERT_NE (xml, nullptr) << saved.loadFileAsString();
+    EXPECT_EQ (xml->getTagName(), "Halcyra_SETTINGS");
+    EXPECT_EQ (xml->getDoubleAttribute ("VibeDepth", -1.0), 0.375);
 }
 
 HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostPresetCommands);
