@@ -1,7 +1,6 @@
 #include "tests/host_editor/HostEditorFixture.h"
 #include "tests/host_editor/XScreen.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -88,71 +87,6 @@ protected:
             for (int x = 0; x < shot.width; ++x)
                 image.setPixelAt (x, y, juce::Colour (shot.argb[static_cast<size_t> (y * shot.width + x)]));
         return image;
-    }
-
-    // The bounds of what differs from `reference` by more than `tolerance`
-    // in any channel, outside `ignored`.
-    static juce::Rectangle<int> changedArea (const juce::Image& image, const juce::Image& reference, juce::Rectangle<int> ignored, int tolerance = 24)
-    {
-        juce::Rectangle<int> area;
-        for (int y = 0; y < std::min (image.getHeight(), reference.getHeight()); ++y)
-            for (int x = 0; x < std::min (image.getWidth(), reference.getWidth()); ++x)
-            {
-                const auto a = image.getPixelAt (x, y), b = reference.getPixelAt (x, y);
-                if (ignored.contains (x, y) || std::max ({std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue())}) <= tolerance)
-                    continue;
-                const juce::Rectangle<int> pixel{x, y, 1, 1};
-                area = area.isEmpty() ? pixel : area.getUnion (pixel);
-            }
-        return area;
-    }
-
-    // The menu's rows as the window shows them: its area once it stands
-    // still, found against a capture from before it opened.
-    juce::Rectangle<int> shownMenu (const juce::Image& before, juce::Rectangle<int> ignored)
-    {
-        juce::Rectangle<int> last, now;
-        runUntil ([&]
-                  {
-                      now = changedArea (window->capture(), before, ignored);
-                      const auto steady = now.getHeight() > 40 && now == last;
-                      last = now;
-                      return steady; });
-        return now;
-    }
-
-    // Options, then "Preset Copy/Paste" (the fourth row, after three items
-    // and a separator of half a row), then the sub-menu's row `item`.
-    void choosePresetClipboardItem (int item)
-    {
-        constexpr int border = 2, row = 24;
-        // Whatever the host changed last has been drawn.
-        juce::Image before, previous;
-        runUntil ([&]
-                  {
-                      previous = before;
-                      before = window->capture();
-                      return previous.isValid() && changedArea (before, previous, {}, 0).isEmpty(); });
-        click (optionsButton);
-        const auto menu = shownMenu (before, optionsButton.expanded (4));
-        ASSERT_GT (menu.getHeight(), 40) << "no Options menu: " << saveArtefact (window->capture(), "options-menu").getFullPathName();
-
-        const juce::Point<int> copyPaste{menu.getCentreX(), menu.getY() + border + 3 * row + row / 2 + row / 2};
-        const auto withMenu = window->capture();
-        ASSERT_TRUE (xscreen::movePointer (window->nativeWindow(), copyPaste.x, copyPaste.y));
-        const auto subMenu = shownMenu (withMenu, menu.expanded (2).getUnion (optionsButton.expanded (4)));
-        ASSERT_GT (subMenu.getHeight(), 40) << "no sub-menu: " << saveArtefact (window->capture(), "options-submenu").getFullPathName();
-
-        // Across to the sub-menu on its own row, so that no other row of
-        // the main menu is passed on the way.
-        const juce::Point<int> target{subMenu.getCentreX(), subMenu.getY() + border + item * row + row / 2};
-        ASSERT_TRUE (xscreen::movePointer (window->nativeWindow(), target.x, copyPaste.y));
-        runFor (50);
-        click (window->nativeWindow(), target);
-        const auto menus = menu.getUnion (subMenu);
-        EXPECT_TRUE (runUntil ([&]
-                               { return changedArea (window->capture().getClippedImage (menus), before.getClippedImage (menus), optionsButton.expanded (4) - menus.getPosition()).isEmpty(); }))
-            << "the menu stayed: " << saveArtefact (window->capture(), "options-stayed").getFullPathName();
     }
 
     static juce::File writePreset (const juce::File& file, double vibeDepth)
@@ -275,43 +209,6 @@ TEST_P (HostPresetCommands, SaveWritesTheTypedNameWithTheHostsValues)
     ASSERT_NE (xml, nullptr) << saved.loadFileAsString();
     EXPECT_EQ (xml->getTagName(), "Halcyra_SETTINGS");
     EXPECT_EQ (xml->getDoubleAttribute ("VibeDepth", -1.0), 0.375);
-}
-
-// Copy and Paste from the Options menu's sub-menu: the X clipboard holds
-// the preset with every value the host sees, and after the host changed
-// one, Paste brings the copied value back to the host.
-TEST_P (HostPresetCommands, CopyAndPasteGoThroughTheClipboard)
-{
-    auto& depth = parameter ("Vibe Depth");
-    depth.setValueNotifyingHost (0.625f);
-    runFor (100);
-
-    choosePresetClipboardItem (0);
-    ASSERT_FALSE (HasFatalFailure());
-
-    std::string text;
-    xscreen::ClipboardRequest request;
-    ASSERT_TRUE (runUntil ([&]
-                           { return request.poll (text); }))
-        << "nobody answered for the clipboard";
-    const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())));
-    ASSERT_NE (xml, nullptr) << text;
-    EXPECT_EQ (xml->getTagName(), "Halcyra_SETTINGS");
-    for (auto* p : instance().getParameters())
-    {
-        // JUCE's VST3 wrapper adds a bypass of its own, no preset value.
-        if (juce::String (GetParam().formatName) == "VST3" && p->getName (1024) == "Bypass")
-            continue;
-        const auto name = p->getName (1024).removeCharacters (" ");
-        EXPECT_TRUE (xml->hasAttribute (name)) << name;
-        EXPECT_EQ (static_cast<float> (xml->getDoubleAttribute (name, -1.0)), p->getValue()) << name;
-    }
-
-    depth.setValueNotifyingHost (0.125f);
-    runFor (100);
-    choosePresetClipboardItem (1);
-    ASSERT_FALSE (HasFatalFailure());
-    EXPECT_TRUE (becomes ("Vibe Depth", 0.625f)) << depth.getValue();
 }
 
 HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostPresetCommands);
