@@ -172,10 +172,14 @@ TEST_P (HostPresetCommands, SaveWritesTheTypedNameWithTheHostsValues)
 {
     const auto folder = presetsFolder().getChildFile ("User");
     const auto saved = folder.getChildFile ("hostsaved.bxp");
+    const auto folderExisted = folder.exists();
     const juce::ScopeGuard removeFiles{[=]
                                        {
                                            saved.deleteFile();
                                            folder.getChildFile ("hostsaved").deleteFile();
+                                           // The plug-in makes the folder for the chooser.
+                                           if (!folderExisted)
+                                               folder.deleteRecursively();
                                        }};
     parameter ("Vibe Depth").setValueNotifyingHost (0.375f);
 
