@@ -4,8 +4,8 @@
 
 namespace verdel
 {
-// Moves files into the desktop's trash the way the freedesktop.org trash
-// specification describes, so file managers list them as restorable: the
+// Moves files into the desktop's trash in the freedesktop.org layout that
+// file managers read, so they list them as restorable: the
 // entry goes to files/ and an info/<name>.trashinfo with its original path
 // and deletion date is written first, created exclusively so that two
 // deletions of equal names never share one. JUCE's own move-to-trash on Linux
