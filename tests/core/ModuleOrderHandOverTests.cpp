@@ -1,5 +1,6 @@
 #include "core/HalcyraProcessor.h"
 #include "engine/ModuleChain.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -7,22 +8,9 @@
 #include <atomic>
 #include <thread>
 
-namespace juce
-{
-// JUCE's own message pump step (modal loops are off in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 using Order = std::array<int, 6>;
-
-void pumpPending()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
 
 bool holdsEachModuleOnce (Order order)
 {
@@ -127,7 +115,7 @@ TEST (ModuleOrderHandOver, StateRestoredOffTheMessageThreadWhileTheEditorReorder
     }
 
     host.join();
-    pumpPending();
+    messageloop::pumpPending();
 
     EXPECT_EQ (processor.moduleOrder, processor.moduleChain->getOrder());
 }
@@ -150,7 +138,7 @@ TEST (ModuleOrderHandOver, TheMessageThreadCopyFollowsAnOffThreadRestore)
     processor.getStateInformation (saved);
     EXPECT_EQ (orderInState (saved), expected);
 
-    pumpPending();
+    messageloop::pumpPending();
     EXPECT_EQ (processor.moduleOrder, expected);
 }
 } // namespace

@@ -2,6 +2,7 @@
 #include "editor/HalcyraEditor.h"
 #include "editor/HalcyraPluginWindow.h"
 #include "tests/support/ControlTestSupport.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 
 namespace
 {
+using messageloop::runFor;
+using messageloop::runUntil;
+
 struct OpenEditor
 {
     explicit OpenEditor (double scale = 1.0)
@@ -28,29 +32,6 @@ struct OpenEditor
     std::unique_ptr<HalcyraProcessor> processor;
     std::unique_ptr<HalcyraEditor> editor;
 };
-
-// Runs the message loop (timers included) until `done` holds; false when
-// it still does not after a bound far beyond any delay waited for here.
-bool runUntil (const std::function<bool()>& done, int boundMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (boundMs);
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-    return true;
-}
-
-// Runs the message loop for a while, for checks that something does not happen.
-void runFor (int ms)
-{
-    runUntil ([]
-              { return false; },
-              ms);
-}
 
 juce::File productSettingsFile()
 {

@@ -3,6 +3,7 @@
 #include "editor/HalcyraPluginWindow.h"
 #include "kit/SharedData.h"
 #include "tests/support/ControlTestSupport.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,15 @@
 
 namespace
 {
+// A hang is a failure, not a wait.
+bool runUntil (const std::function<bool()>& done)
+{
+    return messageloop::runUntil (done, 60000);
+}
+
 constexpr int masterMix = 22;
 constexpr int masterGain = 23;
 constexpr int masterBypass = 24;
-
-// Runs the message loop until `done` holds; a hang is a failure, not a wait.
-template <typename Predicate>
-bool pumpUntil (Predicate&& done, int limitSeconds = 60)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (limitSeconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
-}
 
 struct OpenWindow
 {
@@ -390,7 +382,7 @@ TEST (WindowRefresh, GraphicsRefreshCoversTheWindowUntilItsRebuild)
     w.refreshGraphics();
     EXPECT_TRUE (w.loadingOverlay.isVisible());
     EXPECT_TRUE (w.loadingOverlay.isTimerRunning());
-    ASSERT_TRUE (pumpUntil ([&w]
+    ASSERT_TRUE (runUntil ([&w]
                             { return !w.loadingOverlay.isVisible(); }));
     EXPECT_FALSE (w.loadingOverlay.isTimerRunning());
     EXPECT_EQ (open.processor->sharedData->brightness, 0.25f);
@@ -417,7 +409,7 @@ TEST (WindowRefresh, CompletionAfterTheWindowIsGoneDoesNothing)
     bool later = false;
     store->setBrightnessContrast (0.0f, 0.0f, [&later]
                                   { later = true; });
-    EXPECT_TRUE (pumpUntil ([&later]
+    EXPECT_TRUE (runUntil ([&later]
                             { return later; }));
 }
 

@@ -15,26 +15,6 @@ juce::File productSettingsFile()
 }
 } // namespace
 
-bool runUntil (const std::function<bool()>& done, int boundMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (boundMs);
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-    return true;
-}
-
-void runFor (int ms)
-{
-    runUntil ([]
-              { return false; },
-              ms);
-}
-
 void storeScale (double scale)
 {
     auto file = productSettingsFile();

@@ -1,25 +1,24 @@
 #pragma once
 
 #include "tests/host/HostedPlugin.h"
+#include "tests/support/MessageLoop.h"
 
 #include <functional>
 #include <memory>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace hostededitor
 {
 // Runs the host's message loop (the plug-ins' timers, X events and idle
 // calls ride on it) until `done` holds; false when it still does not after
 // a bound far beyond anything waited for.
-bool runUntil (const std::function<bool()>& done, int boundMs = 20000);
+inline bool runUntil (const std::function<bool()>& done, int boundMs = 20000)
+{
+    return messageloop::runUntil (done, boundMs);
+}
 
 // Runs the loop for a while: to let a change settle before a reference
 // capture, never as a check.
-void runFor (int ms);
+using messageloop::runFor;
 
 // The scale the product settings file stores under "WindowSize", written
 // before a plug-in loads and read back after it saved; -1 when missing.

@@ -2,6 +2,7 @@
 #include "kit/KitLink.h"
 #include "kit/SharedData.h"
 #include "kit/VerdelLookAndFeel.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -13,34 +14,14 @@
 #include <limits>
 #include <thread>
 
-namespace juce
-{
-// JUCE's own message pump step (modal loops are off in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-// Runs the message loop until `done` holds; a hang is a failure, not a wait.
-template <typename Predicate>
-bool pumpUntil (Predicate&& done, int limitSeconds = 60)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (limitSeconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
-}
+using messageloop::pumpPending;
 
-void pumpPending()
+// A hang is a failure, not a wait.
+bool runUntil (const std::function<bool()>& done)
 {
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    return messageloop::runUntil (done, 60000);
 }
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
@@ -188,7 +169,7 @@ TEST (SharedStore, WorkerRendersOnItsThreadAndCompletesOnTheMessageThread)
                                       onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread(); });
     EXPECT_TRUE (store->isThreadRunning() || calls == 0);
 
-    ASSERT_TRUE (pumpUntil ([&]
+    ASSERT_TRUE (runUntil ([&]
                             { return calls > 0; }));
     pumpPending();
     EXPECT_EQ (calls, 1);
@@ -208,7 +189,7 @@ TEST (SharedStore, InlineRequestKeepsAnOwedCompletion)
                                   { ++calls; });
     store->setBrightnessContrast (0.1f, 0.2f, {});
 
-    ASSERT_TRUE (pumpUntil ([&]
+    ASSERT_TRUE (runUntil ([&]
                             { return calls > 0 && !store->isThreadRunning(); }));
     pumpPending();
     EXPECT_EQ (calls, 1);
@@ -227,7 +208,7 @@ TEST (SharedStore, EveryCompletionOfOverlappingRequestsIsCalledOnce)
     store->setBrightnessContrast (0.2f, 0.0f, [&]
                                   { ++second; });
 
-    ASSERT_TRUE (pumpUntil ([&]
+    ASSERT_TRUE (runUntil ([&]
                             { return first > 0 && second > 0 && !store->isThreadRunning(); }));
     pumpPending();
     EXPECT_EQ (first, 1);
