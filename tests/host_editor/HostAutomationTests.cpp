@@ -18,15 +18,7 @@ const juce::Rectangle<int> vibeDepthKnob{151 + 28, 45 + 24, 63, 63};
 class OpenedEditor : public HostEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        open (1.0);
-        ASSERT_FALSE (HasFatalFailure());
-        ASSERT_TRUE (runUntil ([&]
-                               { return editorIs (900, 445); }))
-            << sizeText();
-        ASSERT_TRUE (capturePainted().isValid()) << "the window never showed";
-    }
+    void SetUp() override { openShown(); }
 };
 
 // What the host does to a parameter and what the window shows of it. The
@@ -166,11 +158,8 @@ TEST_P (HostCommands, TheRandomizerReachesTheHostInsideGestures)
         return count;
     };
 
-    ASSERT_TRUE (xscreen::movePointer (window->nativeWindow(), 589 + 15, 10 + 12)) << "no X test extension";
-    runFor (50);
-    xscreen::pressButton (true);
-    runFor (50);
-    xscreen::pressButton (false);
+    click (juce::Point<int> {589 + 15, 10 + 12});
+    ASSERT_FALSE (HasFatalFailure());
 
     EXPECT_TRUE (runUntil ([&]
                            { return changed() >= 10; }))
@@ -207,24 +196,16 @@ TEST_P (HostCommands, NextAndPreviousLoadPresetsTheHostSees)
 
     auto* depth = hostkit::findParameter (instance(), "Vibe Depth");
     ASSERT_NE (depth, nullptr);
-    const auto press = [&] (int x, int y)
-    {
-        ASSERT_TRUE (xscreen::movePointer (window->nativeWindow(), x, y)) << "no X test extension";
-        runFor (50);
-        xscreen::pressButton (true);
-        runFor (50);
-        xscreen::pressButton (false);
-    };
     const auto depthBecomes = [&] (float value)
     { return runUntil ([&]
                        { return std::abs (depth->getValue() - value) < 1.0e-6f; }); };
 
     const juce::Point<int> next{301 + 10, 24 + 6}, previous{301 + 10, 10 + 6};
-    press (next.x, next.y);
+    click (next);
     EXPECT_TRUE (depthBecomes (0.25f)) << depth->getValue();
-    press (next.x, next.y);
+    click (next);
     EXPECT_TRUE (depthBecomes (0.75f)) << depth->getValue();
-    press (previous.x, previous.y);
+    click (previous);
     EXPECT_TRUE (depthBecomes (0.25f)) << depth->getValue();
 }
 

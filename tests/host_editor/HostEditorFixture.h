@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/host_editor/HostedEditor.h"
+#include "tests/host_editor/XScreen.h"
 
 #include <cmath>
 #include <memory>
@@ -33,6 +34,30 @@ protected:
         window = std::make_unique<HostWindow> (instance(), juce::String (GetParam().formatName) == "VST");
         ASSERT_TRUE (window->hasEditor());
     }
+
+    // The editor at scale 1, sized and painted, as the tests that click it need.
+    void openShown()
+    {
+        open (1.0);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (runUntil ([&]
+                               { return editorIs (900, 445); }))
+            << sizeText();
+        ASSERT_TRUE (capturePainted().isValid()) << "the window never showed";
+    }
+
+    // A press and release with the real pointer at a point of `target`.
+    void click (unsigned long target, juce::Point<int> at)
+    {
+        ASSERT_TRUE (xscreen::movePointer (target, at.x, at.y)) << "no X test extension";
+        runFor (50);
+        xscreen::pressButton (true);
+        runFor (50);
+        xscreen::pressButton (false);
+    }
+
+    void click (juce::Point<int> at) { click (window->nativeWindow(), at); }
+    void click (juce::Rectangle<int> area) { click (area.getCentre()); }
 
     void TearDown() override { window.reset(); }
 

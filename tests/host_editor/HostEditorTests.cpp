@@ -102,30 +102,19 @@ TEST_P (HostEditor, ShowsTheWholeWindowAtScaleOne)
 // it, and a second click, which lands on the popup, closes it.
 TEST_P (HostEditor, TheBellOpensAndClosesTheNotifications)
 {
-    open (1.0);
+    openShown();
     ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (runUntil ([&]
-                           { return editorIs (900, 445); }))
-        << sizeText();
-    ASSERT_TRUE (capturePainted().isValid());
 
     // The popup dims the whole window, the light product name included.
     const auto isDimmed = [&]
     { return lightPixels (window->capture(), nameArea) < 5; };
-    const auto click = [&]
-    {
-        ASSERT_TRUE (xscreen::movePointer (window->nativeWindow(), 815, 23)) << "no X test extension";
-        runFor (50);
-        xscreen::pressButton (true);
-        runFor (50);
-        xscreen::pressButton (false);
-    };
+    const juce::Point<int> bell{815, 23};
 
-    click();
+    click (bell);
     EXPECT_TRUE (runUntil (isDimmed)) << "no popup";
     saveArtefact (window->capture(), juce::String ("HostEditor_") + GetParam().label + "_notifications");
 
-    click();
+    click (bell);
     EXPECT_TRUE (runUntil ([&]
                            { return !isDimmed(); }))
         << "the popup stayed";

@@ -25,15 +25,7 @@ juce::File presetsFolder()
 class HostPresetCommands : public HostEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        open (1.0);
-        ASSERT_FALSE (HasFatalFailure());
-        ASSERT_TRUE (runUntil ([&]
-                               { return editorIs (900, 445); }))
-            << sizeText();
-        ASSERT_TRUE (capturePainted().isValid()) << "the window never showed";
-    }
+    void SetUp() override { openShown(); }
 
     juce::AudioProcessorParameter& parameter (const char* name)
     {
@@ -49,17 +41,6 @@ protected:
                          { return std::abs (p.getValue() - value) < 1.0e-6f; });
     }
 
-    // A press and release with the real pointer at a point of `window`.
-    void click (unsigned long target, juce::Point<int> at)
-    {
-        ASSERT_TRUE (xscreen::movePointer (target, at.x, at.y)) << "no X test extension";
-        runFor (50);
-        xscreen::pressButton (true);
-        runFor (50);
-        xscreen::pressButton (false);
-    }
-
-    void click (juce::Rectangle<int> area) { click (window->nativeWindow(), area.getCentre()); }
 
     // The top-level window the plug-in opened with this title, once mapped.
     unsigned long waitForWindow (const std::string& title)
