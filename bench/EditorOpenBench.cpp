@@ -20,7 +20,7 @@ struct WarmProcessor
     WarmProcessor()
     {
         processor.reset (dynamic_cast<HalcyraProcessor*> (createPluginFilter()));
-        processor->windowScale = 1.0;
+        processor->session.setWindowScale (1.0);
         std::unique_ptr<juce::AudioProcessorEditor> first (processor->createEditor());
         first->createComponentSnapshot (first->getLocalBounds());
     }

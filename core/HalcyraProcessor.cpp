@@ -13,7 +13,7 @@ HalcyraProcessor::HalcyraProcessor (const GuiLink& guiLink)
       sharedData (guiLink.acquireSharedData != nullptr ? guiLink.acquireSharedData() : nullptr),
       gui (guiLink)
 {
-    currentPresetPath = noPresetPath;
+    session.setCurrentPresetPath (noPresetPath);
     setBypass (false);
     loadSettings();
     buildEngines();

@@ -124,7 +124,6 @@ public:
     LinearSmoother gainSmoother;
     LinearSmoother mixSmoother;
     juce::AudioBuffer<float> dryBuffer;
-    bool allowModulesToMove = true;
     std::array<int, 6> moduleOrder { 0, 1, 2, 3, 4, 5 };
     CorrelationMeter correlationMeter;
 

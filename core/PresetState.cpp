@@ -51,14 +51,6 @@ juce::String boundedText (const juce::XmlElement& xml, const char* name, int max
     const auto& text = xml.getStringAttribute (name);
     return text.length() <= maxLength ? text : juce::String();
 }
-
-juce::StringArray lockNames (const juce::String& text)
-{
-    juce::StringArray names;
-    names.addTokens (text, "|", {});
-    names.removeEmptyStrings();
-    return names;
-}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> HalcyraProcessor::createPresetXml()
@@ -94,7 +86,7 @@ void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPre
         const juce::ScopedLock lock (getCallbackLock());
         releaseResources();
 
-        if (allowModulesToMove)
+        if (session.allowModulesToMove())
         {
             std::array<int, 6> order {};
 
@@ -110,10 +102,11 @@ void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPre
         }
 
         const auto isGesture = gestures == LoadGestures::wrapEachValue;
+        const auto locks = fromPresetFile ? session.parameterLocks() : juce::StringArray();
 
         for (auto* parameter : getParameters())
         {
-            if (fromPresetFile && parameterLocks.contains (parameter->getName (1024)))
+            if (locks.contains (parameter->getName (1024)))
                 continue;
 
             const auto fallback = parameter->getDefaultValue();
@@ -139,7 +132,7 @@ void HalcyraProcessor::applyPresetXml (const juce::XmlElement* xml, bool fromPre
 
 void HalcyraProcessor::loadPresetFile (const juce::String& path, LoadGestures gestures)
 {
-    currentPresetPath = path;
+    session.setCurrentPresetPath (path);
     const auto xml = verdel::parseXmlFile (juce::File (path));
     applyPresetXml (xml.get(), true, gestures);
 }
@@ -183,9 +176,10 @@ void HalcyraProcessor::loadInitPreset()
 void HalcyraProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto xml = createPresetXml();
-    xml->setAttribute ("Preset", currentPresetPath);
-    xml->setAttribute ("ParameterLock", parameterLockText);
-    xml->setAttribute ("RandomLock", randomLockText);
+    const auto texts = session.savedTexts();
+    xml->setAttribute ("Preset", texts.currentPresetPath);
+    xml->setAttribute ("ParameterLock", texts.parameterLockText);
+    xml->setAttribute ("RandomLock", texts.randomLockText);
     copyXmlToBinary (*xml, destData);
 }
 
@@ -224,11 +218,9 @@ bool HalcyraProcessor::restoreState (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return false;
 
-    currentPresetPath = boundedText (*xml, "Preset", maxPresetPathLength);
-    parameterLockText = boundedText (*xml, "ParameterLock", maxLockTextLength);
-    parameterLocks = lockNames (parameterLockText);
-    randomLockText = boundedText (*xml, "RandomLock", maxLockTextLength);
-    randomLocks = lockNames (randomLockText);
+    session.restoreSavedTexts ({boundedText (*xml, "Preset", maxPresetPathLength),
+                                boundedText (*xml, "ParameterLock", maxLockTextLength),
+                                boundedText (*xml, "RandomLock", maxLockTextLength)});
 
     applyPresetXml (xml.get(), false, LoadGestures::none);
     return true;

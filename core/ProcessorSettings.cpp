@@ -30,18 +30,26 @@ float boundedTint (double value)
 void HalcyraProcessor::loadSettings()
 {
     settings.loadGlobalSettings();
-    leftHandedMouse = settings.getGlobalBool (key::leftHandedMouse, false);
-    accelerateGui = settings.getGlobalBool (key::accelerateGui, false);
+    session.setLeftHandedMouse (settings.getGlobalBool (key::leftHandedMouse, false));
+    session.setAccelerateGui (settings.getGlobalBool (key::accelerateGui, false));
 
     settings.loadProductSettings();
-    windowScale = boundedWindowScale (settings.getProductDouble (key::windowSize, 1.0));
-    allowModulesToMove = settings.getProductBool (key::allowModulesToMove, true);
-    limiting = settings.getProductBool (key::limiting, false);
-    stereoCorrelation = settings.getProductBool (key::stereoCorrelation, false);
-    brightness = boundedTint (settings.getProductDouble (key::brightness, 0.0));
-    contrast = boundedTint (settings.getProductDouble (key::contrast, 0.0));
+    savedSettings = {boundedWindowScale (settings.getProductDouble (key::windowSize, 1.0)),
+                     settings.getProductBool (key::allowModulesToMove, true),
+                     settings.getProductBool (key::limiting, false),
+                     settings.getProductBool (key::stereoCorrelation, false),
+                     boundedTint (settings.getProductDouble (key::brightness, 0.0)),
+                     boundedTint (settings.getProductDouble (key::contrast, 0.0))};
 
-    savedSettings = {windowScale, allowModulesToMove, limiting, stereoCorrelation, brightness, contrast};
+    session.setWindowScale (savedSettings.windowScale);
+    session.setAllowModulesToMove (savedSettings.allowModulesToMove);
+    limiting = savedSettings.limiting;
+    stereoCorrelation = savedSettings.stereoCorrelation;
+    session.setBrightness (savedSettings.brightness);
+    session.setContrast (savedSettings.contrast);
+
+    const auto brightness = savedSettings.brightness;
+    const auto contrast = savedSettings.contrast;
 
     if ((brightness != 0.0f || contrast != 0.0f) && sharedData != nullptr && gui.retintInline != nullptr)
         gui.retintInline (*sharedData, brightness, contrast);
@@ -58,7 +66,8 @@ bool HalcyraProcessor::saveSettings()
     const auto shouldWrite = [fileSettings] (const char* name, bool changed)
     { return changed || !fileSettings->hasAttribute (name); };
 
-    const SavedSettings current{windowScale, allowModulesToMove, limiting, stereoCorrelation, brightness, contrast};
+    const SavedSettings current{session.windowScale(), session.allowModulesToMove(), limiting, stereoCorrelation,
+                                session.brightness(), session.contrast()};
 
     if (shouldWrite (key::windowSize, current.windowScale != savedSettings.windowScale))
         settings.setProductDouble (key::windowSize, boundedWindowScale (current.windowScale));

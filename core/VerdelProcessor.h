@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SessionState.h"
 #include "engine/FadeRamp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -8,8 +9,7 @@
 
 // The kit's processor base: the maker's generic state shared by every
 // product (bypass crossfade, preset path, GUI settings, lock lists) and the
-// host's simple questions. The editor reads and writes the settings members
-// directly on the message thread.
+// host's simple questions.
 class VerdelProcessor : public virtual juce::AudioProcessor
 {
 public:
@@ -51,20 +51,13 @@ public:
     // then on blocks pass through untouched.
     std::atomic<bool> bypassFadeDone { false };
 
-    juce::String currentPresetPath;
-    double windowScale = 1.0;
-    float brightness = 0.0f;
-    float contrast = 0.0f;
-    juce::StringArray randomLocks;
-    juce::StringArray parameterLocks;
-    juce::String randomLockText;
-    juce::String parameterLockText;
+    // The preset path, the lock lists and the GUI options, shared by the
+    // editor and the host's state calls.
+    SessionState session;
+
     double sampleRate = 44100.0;
     int blockSize = 256;
     juce::AudioBuffer<float> workBuffer;
-    int guiRefreshInterval = 55;
-    bool leftHandedMouse = false;
-    bool accelerateGui = false;
 
 private:
     enum PendingFade : int

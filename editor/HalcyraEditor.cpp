@@ -42,7 +42,7 @@ HalcyraEditor::HalcyraEditor (HalcyraProcessor& owner)
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     getConstrainer()->setFixedAspectRatio (designWidth / designHeight);
 
-    const auto scale = owner.windowScale;
+    const auto scale = owner.session.windowScale();
     setSize (scaledSize (designWidth, scale), scaledSize (designHeight, scale));
     setOpaque (true);
 
@@ -68,7 +68,7 @@ void HalcyraEditor::resized()
         return;
 
     const auto scale = juce::jlimit (0.5, 2.0, getWidth() / designWidth);
-    halcyraProcessor.windowScale = scale;
+    halcyraProcessor.session.setWindowScale (scale);
 
     window->setTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
     window->setBounds (0, 0, window->getWidth(), window->getHeight());
@@ -103,7 +103,7 @@ void HalcyraEditor::timerCallback()
 {
     if (getTimerInterval() == resetDelayMs)
     {
-        halcyraProcessor.windowScale = 1.0;
+        halcyraProcessor.session.setWindowScale (1.0);
         setSize (scaledSize (designWidth, 1.0), scaledSize (designHeight, 1.0));
         repaint();
 

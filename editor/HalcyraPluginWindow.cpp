@@ -99,7 +99,7 @@ HalcyraPluginWindow::HalcyraPluginWindow (HalcyraProcessor& processorToUse, Halc
     linksMenu.setLookAndFeel (processor.lookAndFeel.get());
     optionsMenu.setLookAndFeel (processor.lookAndFeel.get());
 
-    startTimer (refreshTimer, processor.guiRefreshInterval);
+    startTimer (refreshTimer, SessionState::guiRefreshInterval);
 
     // Always on top, so they cover everything the builders add later.
     for (auto* overlay : std::initializer_list<juce::Component*>{&aboutWindow, &notificationWindow, &loadingOverlay})
@@ -200,7 +200,7 @@ void HalcyraPluginWindow::buildTopBar()
     addAndMakeVisible (presetBox);
     presetBox.setBounds (nextButton.getRight(), 10, 202, 25);
     presetBox.addChangeListener (this); // a listener list: added once however often
-    presetBox.setCurrentPreset (processor.currentPresetPath, false, false);
+    presetBox.setCurrentPreset (processor.session.currentPresetPath(), false, false);
     presetBox.setTitle ("Preset Box");
     presetBox.setLookAndFeel (processor.lookAndFeel.get());
 

@@ -159,21 +159,24 @@ void Module::setUpControls()
     const auto nameOf = [] (juce::AudioProcessorParameter* parameter)
     { return parameter->getName (50); };
 
+    const auto parameterLocks = processor.session.parameterLocks();
+    const auto randomLocks = processor.session.randomLocks();
+
     for (auto* knob : knobs)
-        if (knob->parameter != nullptr && processor.parameterLocks.contains (nameOf (knob->parameter)))
+        if (knob->parameter != nullptr && parameterLocks.contains (nameOf (knob->parameter)))
             knob->setLocked (true);
 
     for (auto* powerSwitch : switches)
-        if (powerSwitch->parameter != nullptr && processor.parameterLocks.contains (nameOf (powerSwitch->parameter)))
+        if (powerSwitch->parameter != nullptr && parameterLocks.contains (nameOf (powerSwitch->parameter)))
             powerSwitch->setLocked (true);
 
     for (auto* knob : knobs)
-        if (knob->parameter != nullptr && knob->randomLockEnabled && processor.randomLocks.contains (nameOf (knob->parameter)))
+        if (knob->parameter != nullptr && knob->randomLockEnabled && randomLocks.contains (nameOf (knob->parameter)))
             knob->randomLocked = true;
 
     // A switch has one lock for both lists.
     for (auto* powerSwitch : switches)
-        if (powerSwitch->parameter != nullptr && processor.randomLocks.contains (nameOf (powerSwitch->parameter)))
+        if (powerSwitch->parameter != nullptr && randomLocks.contains (nameOf (powerSwitch->parameter)))
             powerSwitch->setLocked (true);
 }
 

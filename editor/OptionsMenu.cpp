@@ -86,7 +86,7 @@ void HalcyraPluginWindow::buildOptionsMenu()
 
     addItem (optionsMenu, ids, "Soft Clip", processor.limiting.load(), [this]
              { toggleSoftClip(); });
-    addItem (optionsMenu, ids, "Swap Modules", processor.allowModulesToMove, [this]
+    addItem (optionsMenu, ids, "Swap Modules", processor.session.allowModulesToMove(), [this]
              { toggleSwapModules(); });
     addItem (optionsMenu, ids, "Stereo Correlation", processor.stereoCorrelation.load(), [this]
              { toggleStereoCorrelation(); });
@@ -105,21 +105,23 @@ void HalcyraPluginWindow::buildOptionsMenu()
     notificationsTicked = settings.getGlobalBool (notificationsKey, true);
     addItem (optionsMenu, ids, "Notifications", notificationsTicked, [this]
              { toggleNotifications(); });
-    addItem (optionsMenu, ids, "Swap Mouse Buttons", processor.leftHandedMouse, [this]
+    addItem (optionsMenu, ids, "Swap Mouse Buttons", processor.session.leftHandedMouse(), [this]
              { toggleSwapMouseButtons(); });
     optionsMenu.addSeparator();
 
-    processor.accelerateGui = settings.getGlobalBool (accelerateGuiKey, false);
-    addItem (optionsMenu, ids, "GUI Acceleration", processor.accelerateGui, [this]
+    processor.session.setAccelerateGui (settings.getGlobalBool (accelerateGuiKey, false));
+    addItem (optionsMenu, ids, "GUI Acceleration", processor.session.accelerateGui(), [this]
              { toggleGuiAcceleration(); });
 
+    const auto brightness = processor.session.brightness();
+    const auto contrast = processor.session.contrast();
     juce::PopupMenu brightnessMenu, contrastMenu;
     for (const auto& step : graphicsSteps)
     {
         const auto value = step.value;
-        addItem (brightnessMenu, ids, step.label, processor.brightness == value, [this, value]
+        addItem (brightnessMenu, ids, step.label, brightness == value, [this, value]
                  { setBrightness (value); });
-        addItem (contrastMenu, ids, step.label, processor.contrast == value, [this, value]
+        addItem (contrastMenu, ids, step.label, contrast == value, [this, value]
                  { setContrast (value); });
     }
 
@@ -131,7 +133,7 @@ void HalcyraPluginWindow::buildOptionsMenu()
              { resetGraphicsControls(); });
     optionsMenu.addSubMenu ("Graphics Controls", graphicsMenu);
 
-    const auto scale = processor.windowScale;
+    const auto scale = processor.session.windowScale();
     juce::PopupMenu sizeMenu;
     addItem (sizeMenu, ids, "Small", isSmallScale (scale), [this]
              { setWindowScale (0.75); });
@@ -163,7 +165,7 @@ void HalcyraPluginWindow::toggleSoftClip()
 
 void HalcyraPluginWindow::toggleSwapModules()
 {
-    processor.allowModulesToMove = !processor.allowModulesToMove;
+    processor.session.setAllowModulesToMove (!processor.session.allowModulesToMove());
     processor.saveSettings();
 }
 
@@ -189,11 +191,11 @@ void HalcyraPluginWindow::toggleNotifications()
 void HalcyraPluginWindow::toggleSwapMouseButtons()
 {
     settings.loadGlobalSettings();
-    processor.leftHandedMouse = !processor.leftHandedMouse;
-    settings.setGlobalInt (leftHandedMouseKey, processor.leftHandedMouse ? 1 : 0);
+    const auto leftHandedMouse = !processor.session.leftHandedMouse();
+    processor.session.setLeftHandedMouse (leftHandedMouse);
+    settings.setGlobalInt (leftHandedMouseKey, leftHandedMouse ? 1 : 0);
     settings.saveGlobalSettings();
 
-    const auto leftHandedMouse = processor.leftHandedMouse;
     for (auto* knob : allKnobs())
         knob->leftHanded = leftHandedMouse;
     for (auto* button : allButtons())
@@ -202,12 +204,13 @@ void HalcyraPluginWindow::toggleSwapMouseButtons()
 
 void HalcyraPluginWindow::toggleGuiAcceleration()
 {
-    processor.accelerateGui = !processor.accelerateGui;
+    const auto accelerateGui = !processor.session.accelerateGui();
+    processor.session.setAccelerateGui (accelerateGui);
     settings.loadGlobalSettings();
-    settings.setGlobalInt (accelerateGuiKey, processor.accelerateGui ? 1 : 0);
+    settings.setGlobalInt (accelerateGuiKey, accelerateGui ? 1 : 0);
     settings.saveGlobalSettings();
 
-    if (processor.accelerateGui)
+    if (accelerateGui)
         openGLContext.attachTo (topLevelOf (*this));
     else
         openGLContext.detach();
@@ -215,29 +218,29 @@ void HalcyraPluginWindow::toggleGuiAcceleration()
 
 void HalcyraPluginWindow::setBrightness (float value)
 {
-    processor.brightness = value;
+    processor.session.setBrightness (value);
     processor.saveSettings();
     refreshGraphics();
 }
 
 void HalcyraPluginWindow::setContrast (float value)
 {
-    processor.contrast = value;
+    processor.session.setContrast (value);
     processor.saveSettings();
     refreshGraphics();
 }
 
 void HalcyraPluginWindow::resetGraphicsControls()
 {
-    processor.brightness = 0.0f;
-    processor.contrast = 0.0f;
+    processor.session.setBrightness (0.0f);
+    processor.session.setContrast (0.0f);
     processor.saveSettings();
     refreshGraphics();
 }
 
 void HalcyraPluginWindow::setWindowScale (double scale)
 {
-    processor.windowScale = scale;
+    processor.session.setWindowScale (scale);
     // Truncated, like every size derived from a scale; the editor's resized
     // takes the scale back from the new width.
     editor.setSize (static_cast<int> (designWidth * scale), static_cast<int> (designHeight * scale));

@@ -139,7 +139,7 @@ bool HalcyraPluginWindow::writePresetFile (const juce::File& file)
     }
 
     presetBox.setCurrentPreset (file.getFullPathName(), false, true);
-    processor.currentPresetPath = file.getFullPathName();
+    processor.session.setCurrentPresetPath (file.getFullPathName());
     return true;
 }
 

@@ -90,7 +90,7 @@ void HalcyraPluginWindow::randomizeParameters()
     }
 
     // The panels follow on the next refresh tick, which sees the new order.
-    if (processor.allowModulesToMove)
+    if (processor.session.allowModulesToMove())
     {
         auto order = processor.moduleOrder;
         shuffle (order, moduleShuffleRandom());

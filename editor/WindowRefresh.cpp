@@ -68,7 +68,7 @@ void HalcyraPluginWindow::timerCallback (int timerID)
     if (timerID == lockMarkTimer)
     {
         stopTimer (lockMarkTimer);
-        const auto& locks = processor.parameterLocks;
+        const auto locks = processor.session.parameterLocks();
         forEachControl (
             [&locks] (verdel::VerdelKnob& knob)
             {
@@ -94,12 +94,14 @@ void HalcyraPluginWindow::timerCallback (int timerID)
 
     syncModuleOrderFromProcessor();
 
+    const auto allowModulesToMove = processor.session.allowModulesToMove();
+
     for (int code = 0; code < 6; ++code)
     {
         auto* panel = getModulePanel (code);
         const auto* onOff = processor.parameters[static_cast<size_t> (moduleSwitchIndex[static_cast<size_t> (code)])];
         panel->disabledOverlay.setVisible (onOff == nullptr || !isOn (*onOff));
-        panel->movingDisabled = !processor.allowModulesToMove;
+        panel->movingDisabled = !allowModulesToMove;
     }
 
     if (processor.stereoCorrelation.load() && correlationBar.isVisible())
@@ -190,9 +192,7 @@ void HalcyraPluginWindow::actionListenerCallback (const juce::String& message)
 
 void HalcyraPluginWindow::rebuildLockedParameterList()
 {
-    auto& locks = processor.parameterLocks;
-    locks.clearQuick();
-    locks.minimiseStorageOverheads();
+    juce::StringArray locks;
 
     forEachControl (
         [&locks] (verdel::VerdelKnob& knob)
@@ -206,7 +206,7 @@ void HalcyraPluginWindow::rebuildLockedParameterList()
                 locks.add (lockName (*button.parameter));
         });
 
-    processor.parameterLockText = locks.joinIntoString ("|");
+    processor.session.setParameterLocks (locks);
 }
 
 void HalcyraPluginWindow::refreshGraphics()
@@ -238,5 +238,5 @@ void HalcyraPluginWindow::refreshGraphics()
         return;
     }
 
-    processor.sharedData->setBrightnessContrast (processor.brightness, processor.contrast, std::move (rebuild));
+    processor.sharedData->setBrightnessContrast (processor.session.brightness(), processor.session.contrast(), std::move (rebuild));
 }

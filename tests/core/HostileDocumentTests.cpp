@@ -191,7 +191,7 @@ TEST_F (HostileDocuments, NamedPipesAreNeverOpened)
 
         // Every pipe counts as a malformed file.
         EXPECT_FALSE (processor.limiting);
-        EXPECT_FALSE (processor.leftHandedMouse);
+        EXPECT_FALSE (processor.session.leftHandedMouse());
         EXPECT_EQ (processor.notifications.getNumNotifications(), 0);
         defaultDepth = processor.parameters[vibeDepth]->getDefaultValue();
         EXPECT_FLOAT_EQ (processor.parameters[vibeDepth]->getValue(), defaultDepth);
@@ -241,7 +241,7 @@ TEST_F (HostileDocuments, LargeStatesLoadOrAreRefusedWhole)
         if (row.isAccepted)
         {
             EXPECT_FLOAT_EQ (processor.parameters[vibeDepth]->getValue(), 0.25f);
-            EXPECT_EQ (processor.currentPresetPath, "big");
+            EXPECT_EQ (processor.session.currentPresetPath(), "big");
             processor.setStateInformation (before.getData(), static_cast<int> (before.getSize()));
         }
 
@@ -294,7 +294,7 @@ TEST_F (HostileDocuments, LargeFilesLoadOrAreRefused)
             {
                 HalcyraProcessor processor;
                 EXPECT_EQ (processor.limiting.load(), isRead (Kind::product));
-                EXPECT_EQ (processor.leftHandedMouse, isRead (Kind::company));
+                EXPECT_EQ (processor.session.leftHandedMouse(), isRead (Kind::company));
                 EXPECT_FLOAT_EQ (processor.parameters[vibeDepth]->getDefaultValue(), isRead (Kind::initPreset) ? 0.25f : initialDepth);
             }
 
@@ -360,9 +360,9 @@ TEST_F (HostileDocuments, AnAcceptedStateAlwaysLoadsBack)
         HalcyraProcessor first;
         first.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
         EXPECT_FLOAT_EQ (first.parameters[vibeDepth]->getValue(), 0.25f);
-        EXPECT_EQ (first.currentPresetPath, row.keepsPreset ? row.preset : juce::String());
-        EXPECT_EQ (first.parameterLockText, row.keepsLocks ? row.locks : juce::String());
-        EXPECT_EQ (first.randomLockText, first.parameterLockText);
+        EXPECT_EQ (first.session.currentPresetPath(), row.keepsPreset ? row.preset : juce::String());
+        EXPECT_EQ (first.session.parameterLockText(), row.keepsLocks ? row.locks : juce::String());
+        EXPECT_EQ (first.session.randomLockText(), first.session.parameterLockText());
 
         // What it saves loads into the next session as it was.
         const auto saved = stateOf (first);
@@ -372,9 +372,9 @@ TEST_F (HostileDocuments, AnAcceptedStateAlwaysLoadsBack)
         second.parameters[vibeDepth]->setValue (0.6f);
         second.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
         EXPECT_FLOAT_EQ (second.parameters[vibeDepth]->getValue(), 0.25f);
-        EXPECT_EQ (second.currentPresetPath, first.currentPresetPath);
-        EXPECT_EQ (second.parameterLocks, first.parameterLocks);
-        EXPECT_EQ (second.randomLocks, first.randomLocks);
+        EXPECT_EQ (second.session.currentPresetPath(), first.session.currentPresetPath());
+        EXPECT_EQ (second.session.parameterLocks(), first.session.parameterLocks());
+        EXPECT_EQ (second.session.randomLocks(), first.session.randomLocks());
         EXPECT_EQ (stateOf (second), saved);
     }
 }

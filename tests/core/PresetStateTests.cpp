@@ -149,9 +149,9 @@ TEST_F (PresetState, RestoredLocksHoldAgainstPresetFilesOnly)
     const auto block = stateBlock (xml->toString (juce::XmlElement::TextFormat().singleLine()));
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (processor.parameterLocks, juce::StringArray ({ "Contour Low", "Vibe Rate" }));
-    EXPECT_EQ (processor.randomLocks, juce::StringArray ({ "Ambience Size" }));
-    EXPECT_EQ (processor.currentPresetPath, "/somewhere/My.bxp");
+    EXPECT_EQ (processor.session.parameterLocks(), juce::StringArray ({ "Contour Low", "Vibe Rate" }));
+    EXPECT_EQ (processor.session.randomLocks(), juce::StringArray ({ "Ambience Size" }));
+    EXPECT_EQ (processor.session.currentPresetPath(), "/somewhere/My.bxp");
     EXPECT_FLOAT_EQ (value (processor, contourLow), 0.9f) << "the state restores locked values too";
     EXPECT_FLOAT_EQ (value (processor, vibeRate), 0.8f);
 
@@ -165,7 +165,7 @@ TEST_F (PresetState, RestoredLocksHoldAgainstPresetFilesOnly)
     EXPECT_FLOAT_EQ (value (processor, contourLow), 0.9f);
     EXPECT_FLOAT_EQ (value (processor, vibeRate), 0.8f);
     EXPECT_FLOAT_EQ (value (processor, slapbackLevel), 0.3f);
-    EXPECT_EQ (processor.currentPresetPath, file.getFullPathName());
+    EXPECT_EQ (processor.session.currentPresetPath(), file.getFullPathName());
 
     const auto saved = juce::parseXML (stateText (processor));
     EXPECT_EQ (saved->getStringAttribute ("ParameterLock"), "Contour Low|Vibe Rate");
@@ -218,7 +218,7 @@ TEST_F (PresetState, ModuleAttributesFollowTheMovingSwitch)
     EXPECT_EQ (moving.moduleChain->getOrder(), (ModuleOrder { 5, 1, 2, 3, 4, 0 }));
 
     HalcyraProcessor fixed;
-    fixed.allowModulesToMove = false;
+    fixed.session.setAllowModulesToMove (false);
     fixed.loadPresetFromText (text);
     EXPECT_EQ (fixed.moduleOrder, (std::array<int, 6> { 0, 1, 2, 3, 4, 5 }));
 }
@@ -413,7 +413,7 @@ TEST_F (PresetState, MissingOrBrokenPresetFilesChangeOnlyThePath)
     {
         processor.loadPresetFile (path);
         EXPECT_FLOAT_EQ (value (processor, vibeDepth), 0.6f) << path;
-        EXPECT_EQ (processor.currentPresetPath, path);
+        EXPECT_EQ (processor.session.currentPresetPath(), path);
     }
 }
 } // namespace

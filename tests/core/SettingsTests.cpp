@@ -62,14 +62,14 @@ TEST_F (SettingsFolder, FirstRunCreatesTheFoldersAndTwoEmptyFiles)
     EXPECT_EQ (productFile().getSize(), 0);
     EXPECT_EQ (globalFile().getSize(), 0);
 
-    EXPECT_EQ (processor.windowScale, 1.0);
-    EXPECT_TRUE (processor.allowModulesToMove);
+    EXPECT_EQ (processor.session.windowScale(), 1.0);
+    EXPECT_TRUE (processor.session.allowModulesToMove());
     EXPECT_FALSE (processor.limiting);
     EXPECT_FALSE (processor.stereoCorrelation);
-    EXPECT_EQ (processor.brightness, 0.0f);
-    EXPECT_EQ (processor.contrast, 0.0f);
-    EXPECT_FALSE (processor.leftHandedMouse);
-    EXPECT_FALSE (processor.accelerateGui);
+    EXPECT_EQ (processor.session.brightness(), 0.0f);
+    EXPECT_EQ (processor.session.contrast(), 0.0f);
+    EXPECT_FALSE (processor.session.leftHandedMouse());
+    EXPECT_FALSE (processor.session.accelerateGui());
 }
 
 TEST_F (SettingsFolder, FoldersAndFilesLieBelowTheMakersFolder)
@@ -132,9 +132,9 @@ TEST_F (SettingsFolder, NumbersAreClampedAndNonFiniteOnesGiveTheDefault)
         writeBytes (productFile(), std::string ("<Halcyra_GLOBAL_SETTINGS ") + row.attributes + "/>");
 
         HalcyraProcessor processor;
-        EXPECT_EQ (processor.windowScale, row.windowScale);
-        EXPECT_EQ (processor.brightness, row.brightness);
-        EXPECT_EQ (processor.contrast, row.contrast);
+        EXPECT_EQ (processor.session.windowScale(), row.windowScale);
+        EXPECT_EQ (processor.session.brightness(), row.brightness);
+        EXPECT_EQ (processor.session.contrast(), row.contrast);
     }
 }
 
@@ -183,8 +183,8 @@ TEST_F (SettingsFolder, FlagsReadAsJuceReadsBooleans)
         writeBytes (isGlobal ? productFile() : globalFile(), "");
 
         HalcyraProcessor processor;
-        const bool values[] = {processor.allowModulesToMove, processor.limiting, processor.stereoCorrelation,
-                               processor.leftHandedMouse, processor.accelerateGui};
+        const bool values[] = {processor.session.allowModulesToMove(), processor.limiting, processor.stereoCorrelation,
+                               processor.session.leftHandedMouse(), processor.session.accelerateGui()};
         EXPECT_EQ (values[row.flag], row.expected);
     }
 }
@@ -193,7 +193,7 @@ TEST_F (SettingsFolder, WritesTheFreshFileAndTheReReadFileByteForByte)
 {
     {
         HalcyraProcessor processor;
-        processor.brightness = -0.1f;
+        processor.session.setBrightness (-0.1f);
         ASSERT_TRUE (processor.saveSettings());
     }
 
@@ -203,8 +203,8 @@ TEST_F (SettingsFolder, WritesTheFreshFileAndTheReReadFileByteForByte)
 
     {
         HalcyraProcessor processor;
-        EXPECT_EQ (processor.brightness, -0.1f);
-        processor.contrast = 0.25f;
+        EXPECT_EQ (processor.session.brightness(), -0.1f);
+        processor.session.setContrast (0.25f);
         ASSERT_TRUE (processor.saveSettings());
     }
 
@@ -243,7 +243,7 @@ TEST_F (SettingsFolder, RootWithAnotherTagIsKeptWithItsKeysAndWrittenBack)
 
     HalcyraProcessor processor;
     EXPECT_TRUE (processor.limiting);
-    processor.windowScale = 1.5;
+    processor.session.setWindowScale (1.5);
     ASSERT_TRUE (processor.saveSettings());
 
     EXPECT_EQ (bytesOf (productFile()),
@@ -261,14 +261,14 @@ TEST_F (SettingsFolder, EachInstanceWritesOnlyWhatItChanged)
 
     // The second instance saves without having touched "Limiting", as its
     // editor does when it opens.
-    second.windowScale = 1.5;
+    second.session.setWindowScale (1.5);
     ASSERT_TRUE (second.saveSettings());
     ASSERT_TRUE (second.saveSettings());
 
     {
         HalcyraProcessor third;
         EXPECT_TRUE (third.limiting);
-        EXPECT_EQ (third.windowScale, 1.5);
+        EXPECT_EQ (third.session.windowScale(), 1.5);
         third.limiting = false;
         ASSERT_TRUE (third.saveSettings());
     }
@@ -280,7 +280,7 @@ TEST_F (SettingsFolder, EachInstanceWritesOnlyWhatItChanged)
 
     HalcyraProcessor reader;
     EXPECT_FALSE (reader.limiting);
-    EXPECT_EQ (reader.windowScale, 1.5);
+    EXPECT_EQ (reader.session.windowScale(), 1.5);
     EXPECT_TRUE (reader.stereoCorrelation);
 }
 
@@ -315,7 +315,7 @@ TEST_F (SettingsFolder, LinkedRootFolderIsFollowed)
     writeBytes (target.getChildFile ("Settings/Halcyra.bxs"), "<Halcyra_GLOBAL_SETTINGS WindowSize=\"1.75\"/>");
 
     HalcyraProcessor processor;
-    EXPECT_EQ (processor.windowScale, 1.75);
+    EXPECT_EQ (processor.session.windowScale(), 1.75);
     EXPECT_EQ (processor.settings.getRootFolder(), target);
 
     processor.limiting = true;
@@ -388,7 +388,7 @@ TEST_F (SettingsFolder, FailedSaveLeavesTheEarlierFile)
         ASSERT_TRUE (processor.saveSettings());
         HalcyraProcessor reader;
         EXPECT_TRUE (reader.limiting);
-        EXPECT_EQ (reader.windowScale, 1.25);
+        EXPECT_EQ (reader.session.windowScale(), 1.25);
     }
 }
 
@@ -456,10 +456,10 @@ TEST_F (SettingsFolder, OutsideInputIsReadSafelyOrIgnored)
         EXPECT_EQ (processor.limiting, row.limiting);
 
         // A refused file is replaced by a well-formed one at the next save.
-        processor.windowScale = 0.75;
+        processor.session.setWindowScale (0.75);
         ASSERT_TRUE (processor.saveSettings());
         HalcyraProcessor reader;
-        EXPECT_EQ (reader.windowScale, 0.75);
+        EXPECT_EQ (reader.session.windowScale(), 0.75);
         EXPECT_EQ (reader.limiting, row.limiting);
     }
 }

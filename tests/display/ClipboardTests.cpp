@@ -48,20 +48,20 @@ TEST (Clipboard, CopyThenPasteMovesThePreset)
     source.parameters[ParameterIndex::vibeDepth]->setValue (0.8f);
     source.parameters[ParameterIndex::contourLow]->setValue (0.1f);
     source.setModuleOrder ({ 2, 0, 1, 3, 5, 4 });
-    source.parameterLocks.add ("Vibe Depth");
+    source.session.setParameterLocks ({"Vibe Depth"});
 
     const auto text = source.createPresetText();
     juce::SystemClipboard::copyTextToClipboard (text);
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), text);
 
     HalcyraProcessor target;
-    target.parameterLocks.add ("Vibe Depth");
+    target.session.setParameterLocks ({"Vibe Depth"});
     target.loadPresetFromClipboard();
 
     EXPECT_FLOAT_EQ (target.parameters[ParameterIndex::vibeDepth]->getValue(), 0.8f) << "the clipboard ignores locks";
     EXPECT_FLOAT_EQ (target.parameters[ParameterIndex::contourLow]->getValue(), 0.1f);
     EXPECT_EQ (target.moduleOrder, (std::array<int, 6> { 2, 0, 1, 3, 5, 4 }));
-    EXPECT_EQ (target.currentPresetPath, juce::String ("None")) << "Paste keeps the preset path";
+    EXPECT_EQ (target.session.currentPresetPath(), juce::String ("None")) << "Paste keeps the preset path";
 }
 
 TEST (Clipboard, TextThatIsNotAPresetChangesNothing)

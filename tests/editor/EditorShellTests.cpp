@@ -19,7 +19,7 @@ struct OpenEditor
     explicit OpenEditor (double scale = 1.0)
     {
         processor.reset (dynamic_cast<HalcyraProcessor*> (createPluginFilter()));
-        processor->windowScale = scale;
+        processor->session.setWindowScale (scale);
         editor.reset (dynamic_cast<HalcyraEditor*> (processor->createEditor()));
     }
 
@@ -59,7 +59,7 @@ juce::ResizableCornerComponent* findCorner (juce::Component& editor)
 
 void expectScale (const OpenEditor& open, double scale, const std::string& row)
 {
-    EXPECT_DOUBLE_EQ (open.processor->windowScale, scale) << row;
+    EXPECT_DOUBLE_EQ (open.processor->session.windowScale(), scale) << row;
     EXPECT_NEAR (open.editor->getWindow()->getTransform().mat00, static_cast<float> (scale), 1e-6f) << row;
     EXPECT_NEAR (open.editor->getWindow()->getTransform().mat11, static_cast<float> (scale), 1e-6f) << row;
 }

@@ -430,9 +430,8 @@ TEST (ModulePanels, RandomLockMarksASwitchButNotAKnob)
 {
     OpenEditor open;
     ASSERT_NE (open.window, nullptr);
-    open.processor->randomLocks.addArray ({"Vibe Depth", "Vibe Bypass"});
-    open.processor->parameterLocks.add ("Vibe Rate");
-    open.processor->parameterLocks.add ("vibe spread"); // names compare case-sensitively
+    open.processor->session.setRandomLocks ({"Vibe Depth", "Vibe Bypass"});
+    open.processor->session.setParameterLocks ({"Vibe Rate", "vibe spread"}); // names compare case-sensitively
     open.rebuild (1);
     auto& panel = open.panel (1);
 
@@ -466,7 +465,7 @@ TEST (ModulePanels, Snapshots)
 
     OpenEditor open;
     ASSERT_NE (open.window, nullptr);
-    open.processor->parameterLocks.add ("Ambience Size");
+    open.processor->session.setParameterLocks ({"Ambience Size"});
     open.rebuild (3);
     open.panel (3).disabledOverlay.setVisible (true);
 

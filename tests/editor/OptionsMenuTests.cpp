@@ -76,18 +76,18 @@ TEST (OptionsMenu, ItemsTicksAndSeparatorsFollowTheState)
         open.open();
         auto& processor = *open.processor;
         processor.limiting = state.limiting;
-        processor.allowModulesToMove = state.allowModulesToMove;
+        processor.session.setAllowModulesToMove (state.allowModulesToMove);
         processor.stereoCorrelation = state.stereoCorrelation;
-        processor.leftHandedMouse = state.leftHandedMouse;
-        processor.brightness = state.brightness;
-        processor.contrast = state.contrast;
-        processor.windowScale = state.scale;
+        processor.session.setLeftHandedMouse (state.leftHandedMouse);
+        processor.session.setBrightness (state.brightness);
+        processor.session.setContrast (state.contrast);
+        processor.session.setWindowScale (state.scale);
 
         auto& window = open.window();
         window.buildOptionsMenu();
         EXPECT_EQ (walkTicks (window.optionsMenu), state.expected) << state.expected;
         // Building re-reads the company-wide switch into the processor.
-        EXPECT_EQ (processor.accelerateGui, juce::String (state.globalFile).contains ("BX-AccelerateGUI=\"1\""));
+        EXPECT_EQ (processor.session.accelerateGui(), juce::String (state.globalFile).contains ("BX-AccelerateGUI=\"1\""));
     }
 }
 
@@ -108,7 +108,7 @@ TEST (OptionsMenu, EachSizeTicksItsRangeOfScales)
                           Case{1.0101, "Small Standard Big+"}, Case{1.5, "Small Standard Big+"}, Case{2.0, "Small Standard Big+"},
                           Case{0.49, "Small Standard Big"}, Case{2.01, "Small Standard Big"}})
     {
-        open.processor->windowScale = c.scale;
+        open.processor->session.setWindowScale (c.scale);
         window.buildOptionsMenu();
         const auto* sizes = commandtest::findItem (window.optionsMenu, "Window Size");
         ASSERT_NE (sizes, nullptr);
@@ -123,13 +123,13 @@ TEST (OptionsMenu, GraphicsTicksCompareTheExactFloat)
     auto& window = open.window();
 
     ASSERT_TRUE (choose (window.optionsMenu, "Graphics Controls/Contrast/+10%"));
-    EXPECT_EQ (open.processor->contrast, 0.1f);
+    EXPECT_EQ (open.processor->session.contrast(), 0.1f);
 
     window.buildOptionsMenu();
     EXPECT_EQ (walkTicks (*commandtest::findItem (window.optionsMenu, "Graphics Controls/Contrast")->subMenu), graphicsMenu (8));
     EXPECT_EQ (walkTicks (*commandtest::findItem (window.optionsMenu, "Graphics Controls/Brightness")->subMenu), graphicsMenu (6));
 
-    open.processor->contrast = 0.1f + 1.0e-7f;
+    open.processor->session.setContrast (0.1f + 1.0e-7f);
     window.buildOptionsMenu();
     EXPECT_EQ (walkTicks (*commandtest::findItem (window.optionsMenu, "Graphics Controls/Contrast")->subMenu), graphicsMenu (-1));
 }
@@ -194,9 +194,9 @@ TEST (OptionsMenu, SwitchesReachTheProcessorAndTheWindow)
     ASSERT_TRUE (choose (window.optionsMenu, "Soft Clip"));
     EXPECT_NE (processor.limiting.load(), limiting);
 
-    const auto allow = processor.allowModulesToMove;
+    const auto allow = processor.session.allowModulesToMove();
     ASSERT_TRUE (choose (window.optionsMenu, "Swap Modules"));
-    EXPECT_NE (processor.allowModulesToMove, allow);
+    EXPECT_NE (processor.session.allowModulesToMove(), allow);
 
     // The meter and its caption appear and disappear with the switch.
     juce::Label caption;
@@ -228,7 +228,7 @@ TEST (OptionsMenu, SwapMouseButtonsReachesEveryControl)
         ASSERT_TRUE (choose (window.optionsMenu, "Swap Mouse Buttons"));
         EXPECT_EQ (extraKnob.leftHanded, expected);
         EXPECT_EQ (extraButton.leftHandedMouse, expected);
-        EXPECT_EQ (open.processor->leftHandedMouse, expected);
+        EXPECT_EQ (open.processor->session.leftHandedMouse(), expected);
         for (auto* knob : window.allKnobs())
             EXPECT_EQ (knob->leftHanded, expected) << knob->knobName;
         for (auto* button : window.allButtons())
@@ -272,7 +272,7 @@ TEST (OptionsMenu, AccelerationSwitchedOnElsewhereIsStoredOff)
     EXPECT_TRUE (commandtest::findItem (window.optionsMenu, "GUI Acceleration")->isTicked);
 
     ASSERT_TRUE (choose (window.optionsMenu, "GUI Acceleration"));
-    EXPECT_FALSE (open.processor->accelerateGui);
+    EXPECT_FALSE (open.processor->session.accelerateGui());
     EXPECT_FALSE (window.openGLContext.isAttached());
     EXPECT_EQ (testsupport::bytesOf (open.globalFile()), settingsDocument (globalTag, {{"BX-AccelerateGUI", "0"}}));
 }

@@ -175,7 +175,7 @@ TEST_F (PresetCommands, SaveWritesThePresetTextAndSelectsIt)
         const auto file = presets.getChildFile (c.written);
         EXPECT_EQ (bytesOf (file), presetText()) << c.chosen;
         EXPECT_EQ (boxPath(), file.getFullPathName()) << c.chosen;
-        EXPECT_EQ (processor->currentPresetPath, file.getFullPathName()) << c.chosen;
+        EXPECT_EQ (processor->session.currentPresetPath(), file.getFullPathName()) << c.chosen;
     }
     EXPECT_TRUE (shown.empty());
     EXPECT_EQ (filesBelow (presets), "Bright.bxp|LOUD.BXP|New/Deeper/Pad.bxp|Old.bxp|Take 1.5.bxp|Warm.bxp");
@@ -201,14 +201,14 @@ TEST_F (PresetCommands, AnAddedExtensionThatMeetsAFileAsksAgain)
     EXPECT_EQ (bytesOf (taken), "earlier");
     shown[0].answer (1);
     EXPECT_EQ (bytesOf (taken), presetText());
-    EXPECT_EQ (processor->currentPresetPath, taken.getFullPathName());
+    EXPECT_EQ (processor->session.currentPresetPath(), taken.getFullPathName());
 }
 
 TEST_F (PresetCommands, AFailedSaveKeepsTheEarlierFileAndLeavesNoEmptyPreset)
 {
     const auto earlier = preset ("Warm.bxp", "earlier");
     window->presetBox.selectPreset (1);
-    processor->currentPresetPath = "kept";
+    processor->session.setCurrentPresetPath ("kept");
     ASSERT_TRUE (writeBytes (presets.getChildFile ("Plain"), "a file, not a folder"));
 
     struct Case
@@ -241,7 +241,7 @@ TEST_F (PresetCommands, AFailedSaveKeepsTheEarlierFileAndLeavesNoEmptyPreset)
         EXPECT_EQ (bytesOf (earlier), "earlier") << c.chosen;
         EXPECT_EQ (filesBelow (presets), "Plain|Warm.bxp") << c.chosen;
         EXPECT_EQ (boxPath(), earlier.getFullPathName());
-        EXPECT_EQ (processor->currentPresetPath, "kept");
+        EXPECT_EQ (processor->session.currentPresetPath(), "kept");
     }
 }
 
@@ -252,7 +252,7 @@ TEST_F (PresetCommands, DeleteTrashesTheFileTheQuestionNamed)
     const auto again = preset ("Sub/A.bxp", "another a");
     window->presetBox.rebuildPresetMenu (false);
     window->presetBox.setCurrentPreset (a.getFullPathName(), false, false);
-    processor->currentPresetPath = a.getFullPathName();
+    processor->session.setCurrentPresetPath (a.getFullPathName());
 
     window->confirmDeletePreset();
     ASSERT_EQ (shown.size(), 1u);
@@ -283,7 +283,7 @@ TEST_F (PresetCommands, DeleteTrashesTheFileTheQuestionNamed)
     EXPECT_TRUE (std::regex_match (info, form)) << info;
     EXPECT_EQ (window->presetBox.currentIndex, -1);
     EXPECT_TRUE (window->presetBox.isTimerRunning());
-    EXPECT_EQ (processor->currentPresetPath, a.getFullPathName());
+    EXPECT_EQ (processor->session.currentPresetPath(), a.getFullPathName());
 
     // A second preset of the same name gets a name of its own in the trash.
     window->presetBox.setCurrentPreset (again.getFullPathName(), false, true);

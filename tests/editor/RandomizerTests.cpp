@@ -235,7 +235,7 @@ TEST (Randomizer, ShufflesTheModulesOnlyWhileSwappingIsAllowed)
     ASSERT_NE (processor.moduleChain, nullptr);
     const std::array<int, 6> identity{0, 1, 2, 3, 4, 5};
 
-    processor.allowModulesToMove = false;
+    processor.session.setAllowModulesToMove (false);
     for (int i = 0; i < 5; ++i)
     {
         open.window().randomizeParameters();
@@ -244,7 +244,7 @@ TEST (Randomizer, ShufflesTheModulesOnlyWhileSwappingIsAllowed)
     }
 
     // Each shuffle keeps the order with chance 1/720; five in a row never do.
-    processor.allowModulesToMove = true;
+    processor.session.setAllowModulesToMove (true);
     std::set<std::array<int, 6>> seen;
     for (int i = 0; i < 5; ++i)
     {

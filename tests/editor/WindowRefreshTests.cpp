@@ -107,19 +107,19 @@ TEST (WindowLocks, RebuiltListFollowsControlListOrder)
     ambienceLevel.setLocked (true);
     contourHigh.setLocked (true);
     w.actionListenerCallback ("LockParameterUpdate");
-    EXPECT_EQ (open.processor->parameterLockText, "Master Bypass|Contour High|Ambience Level");
-    EXPECT_EQ (open.processor->parameterLocks.joinIntoString ("|"), open.processor->parameterLockText);
+    EXPECT_EQ (open.processor->session.parameterLockText(), "Master Bypass|Contour High|Ambience Level");
+    EXPECT_EQ (open.processor->session.parameterLocks().joinIntoString ("|"), open.processor->session.parameterLockText());
 
     // A panel's switch comes after its knobs, before the next panel's.
     vibeSwitch.setLocked (true);
     w.actionListenerCallback ("LockParameterUpdate");
-    EXPECT_EQ (open.processor->parameterLockText, "Master Bypass|Contour High|Vibe Bypass|Ambience Level");
+    EXPECT_EQ (open.processor->session.parameterLockText(), "Master Bypass|Contour High|Vibe Bypass|Ambience Level");
 
     // Other action strings leave the list alone.
     contourHigh.setLocked (false);
     for (const auto* message : {"VerdelKnobName", "midiLearning", "midiLearnCancel", "removeMidiLearned"})
         w.actionListenerCallback (message);
-    EXPECT_EQ (open.processor->parameterLockText, "Master Bypass|Contour High|Vibe Bypass|Ambience Level");
+    EXPECT_EQ (open.processor->session.parameterLockText(), "Master Bypass|Contour High|Vibe Bypass|Ambience Level");
 }
 
 TEST (WindowLocks, LockAllAndUnlockAllKeepBypassLocked)
@@ -133,7 +133,7 @@ TEST (WindowLocks, LockAllAndUnlockAllKeepBypassLocked)
     w.gainKnob.lockMark.toFront (false);
     w.indicator.toFront (false);
     w.actionListenerCallback ("LockParameterAll");
-    const auto& text = open.processor->parameterLockText;
+    const auto text = open.processor->session.parameterLockText();
     EXPECT_TRUE (text.startsWith ("Master Gain|Master Mix|Master Bypass|")) << text;
     EXPECT_TRUE (text.contains ("|Contour Low|")) << text;
     EXPECT_TRUE (text.endsWith ("|Stereo Bypass")) << text;
@@ -142,8 +142,8 @@ TEST (WindowLocks, LockAllAndUnlockAllKeepBypassLocked)
     EXPECT_FALSE (w.bypassButton.lockMark.isVisible());
 
     w.actionListenerCallback ("unLockParameterAll");
-    EXPECT_EQ (text, "Master Bypass");
-    EXPECT_EQ (open.processor->parameterLocks, juce::StringArray ("Master Bypass"));
+    EXPECT_EQ (open.processor->session.parameterLockText(), "Master Bypass");
+    EXPECT_EQ (open.processor->session.parameterLocks(), juce::StringArray ("Master Bypass"));
     EXPECT_TRUE (w.bypassButton.locked);
     EXPECT_FALSE (w.gainKnob.locked || contourLow.locked || stereoSwitch.locked);
     EXPECT_FALSE (w.gainKnob.lockMark.isVisible());
@@ -161,7 +161,7 @@ TEST (WindowLocks, RestoredLockListShowsTheKnobsMarkOnce)
     juce::MemoryBlock state;
     {
         std::unique_ptr<HalcyraProcessor> source (dynamic_cast<HalcyraProcessor*> (createPluginFilter()));
-        source->parameterLockText = "Master Mix|Master Bypass";
+        source->session.setParameterLocks ({"Master Mix", "Master Bypass"});
         source->getStateInformation (state);
     }
 
@@ -215,10 +215,10 @@ TEST (WindowRefresh, ControlsFollowTheHostExceptWhilePressed)
         EXPECT_FALSE (w.contourModule.disabledOverlay.isVisible()) << value;
     }
 
-    open.processor->allowModulesToMove = false;
+    open.processor->session.setAllowModulesToMove (false);
     open.tick();
     EXPECT_TRUE (w.stereoModule.movingDisabled);
-    open.processor->allowModulesToMove = true;
+    open.processor->session.setAllowModulesToMove (true);
     open.tick();
     EXPECT_FALSE (w.stereoModule.movingDisabled);
 }
@@ -372,13 +372,13 @@ TEST (WindowRefresh, GraphicsRefreshCoversTheWindowUntilItsRebuild)
 {
     OpenWindow open;
     auto& w = *open.window;
-    open.processor->brightness = 0.2f;
+    open.processor->session.setBrightness (0.2f);
     w.gainKnob.lockMark.toFront (false);
     w.indicator.toFront (false);
 
     // Two requests in a row (a brightness drag): covered until the last.
     w.refreshGraphics();
-    open.processor->brightness = 0.25f;
+    open.processor->session.setBrightness (0.25f);
     w.refreshGraphics();
     EXPECT_TRUE (w.loadingOverlay.isVisible());
     EXPECT_TRUE (w.loadingOverlay.isTimerRunning());
@@ -401,7 +401,7 @@ TEST (WindowRefresh, CompletionAfterTheWindowIsGoneDoesNothing)
 {
     OpenWindow open;
     auto store = open.processor->sharedData;
-    open.processor->brightness = 0.1f;
+    open.processor->session.setBrightness (0.1f);
     open.window->refreshGraphics();
     open.editor.reset();
 

@@ -119,7 +119,7 @@ TEST (OptionsDisplay, GuiAccelerationAttachesAndDetachesTheContext)
     EXPECT_FALSE (window.openGLContext.isAttached());
 
     ASSERT_TRUE (choose (window.optionsMenu, "GUI Acceleration"));
-    EXPECT_TRUE (open.processor->accelerateGui);
+    EXPECT_TRUE (open.processor->session.accelerateGui());
     EXPECT_TRUE (window.openGLContext.isAttached());
     EXPECT_EQ (window.openGLContext.getTargetComponent(), &screen.host);
     EXPECT_EQ (testsupport::bytesOf (open.globalFile()), settingsDocument (globalTag, {{"BX-AccelerateGUI", "1"}}));
@@ -129,7 +129,7 @@ TEST (OptionsDisplay, GuiAccelerationAttachesAndDetachesTheContext)
     window.buildOptionsMenu();
     EXPECT_TRUE (commandtest::findItem (window.optionsMenu, "GUI Acceleration")->isTicked);
     ASSERT_TRUE (choose (window.optionsMenu, "GUI Acceleration"));
-    EXPECT_FALSE (open.processor->accelerateGui);
+    EXPECT_FALSE (open.processor->session.accelerateGui());
     EXPECT_FALSE (window.openGLContext.isAttached());
     EXPECT_EQ (window.openGLContext.getTargetComponent(), nullptr);
     EXPECT_EQ (testsupport::bytesOf (open.globalFile()), settingsDocument (globalTag, {{"BX-AccelerateGUI", "0"}}));
@@ -199,8 +199,8 @@ TEST (OptionsDisplay, MenuSnapshots)
     {
         OpenEditor open;
         open.open();
-        open.processor->brightness = 0.1f;
-        open.processor->windowScale = scale;
+        open.processor->session.setBrightness (0.1f);
+        open.processor->session.setWindowScale (scale);
         open.editor->setSize (static_cast<int> (900 * scale), static_cast<int> (445 * scale));
         OnScreenEditor screen (open);
         auto& window = open.window();

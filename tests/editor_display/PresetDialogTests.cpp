@@ -133,12 +133,12 @@ TEST_F (PresetDialogs, CopyThenPasteCarryThePresetTextByteForByte)
     // Paste ignores locks and keeps the selection and the preset path.
     processor->parameters[ParameterIndex::vibeDepth]->setValue (0.1f);
     processor->setModuleOrder ({0, 1, 2, 3, 4, 5});
-    processor->parameterLocks.add ("Vibe Depth");
-    processor->currentPresetPath = "kept";
+    processor->session.setParameterLocks ({"Vibe Depth"});
+    processor->session.setCurrentPresetPath ("kept");
     window->pastePresetFromClipboard();
     EXPECT_FLOAT_EQ (processor->parameters[ParameterIndex::vibeDepth]->getValue(), 0.8f);
     EXPECT_EQ (processor->moduleOrder, (std::array<int, 6>{2, 0, 1, 3, 5, 4}));
-    EXPECT_EQ (processor->currentPresetPath, "kept");
+    EXPECT_EQ (processor->session.currentPresetPath(), "kept");
     EXPECT_EQ (window->presetBox.getPresetPath(), selected);
 
     // Text of anything else changes nothing.
@@ -197,5 +197,5 @@ TEST_F (PresetDialogs, TheSaveDialogProposesAndWritesTheTypedName)
     const auto written = presets.getChildFile ("User/Typed.bxp");
     EXPECT_EQ (bytesOf (written), processor->createPresetText().toStdString());
     EXPECT_EQ (window->presetBox.getPresetPath(), written.getFullPathName());
-    EXPECT_EQ (processor->currentPresetPath, written.getFullPathName());
+    EXPECT_EQ (processor->session.currentPresetPath(), written.getFullPathName());
 }
