@@ -112,7 +112,19 @@ public:
     // lacks), so options saved meanwhile by another instance survive.
     // saveSettings returns whether the file was written.
     void loadSettings();
-    bool saveSettings();
+
+    // Options the user has just picked from a menu. Each is written even when
+    // this instance's value is the one it loaded: another instance may have
+    // saved a different one since, and the user's pick must win over it.
+    enum ChosenSetting : int
+    {
+        noChosenSetting = 0,
+        chosenWindowScale = 1 << 0,
+        chosenBrightness = 1 << 1,
+        chosenContrast = 1 << 2
+    };
+
+    bool saveSettings (int chosenSettings = noChosenSetting);
 
     std::array<FloatParameter*, ParameterIndex::count> parameters {};
     std::unique_ptr<ModuleChain> moduleChain;

@@ -55,7 +55,7 @@ void HalcyraProcessor::loadSettings()
         gui.retintInline (*sharedData, brightness, contrast);
 }
 
-bool HalcyraProcessor::saveSettings()
+bool HalcyraProcessor::saveSettings (int chosenSettings)
 {
     // Fresh from the file, so keys this call does not set, including those
     // another instance wrote since, stay as they are.
@@ -65,11 +65,13 @@ bool HalcyraProcessor::saveSettings()
     // a key the file lacks is written so that a fresh file holds them all.
     const auto shouldWrite = [fileSettings] (const char* name, bool changed)
     { return changed || !fileSettings->hasAttribute (name); };
+    const auto chosen = [chosenSettings] (ChosenSetting setting)
+    { return (chosenSettings & setting) != 0; };
 
     const SavedSettings current{session.windowScale(), session.allowModulesToMove(), limiting, stereoCorrelation,
                                 session.brightness(), session.contrast()};
 
-    if (shouldWrite (key::windowSize, current.windowScale != savedSettings.windowScale))
+    if (shouldWrite (key::windowSize, current.windowScale != savedSettings.windowScale || chosen (chosenWindowScale)))
         settings.setProductDouble (key::windowSize, boundedWindowScale (current.windowScale));
 
     if (shouldWrite (key::allowModulesToMove, current.allowModulesToMove != savedSettings.allowModulesToMove))
@@ -81,10 +83,10 @@ bool HalcyraProcessor::saveSettings()
     if (shouldWrite (key::stereoCorrelation, current.stereoCorrelation != savedSettings.stereoCorrelation))
         settings.setProductInt (key::stereoCorrelation, current.stereoCorrelation ? 1 : 0);
 
-    if (shouldWrite (key::brightness, current.brightness != savedSettings.brightness))
+    if (shouldWrite (key::brightness, current.brightness != savedSettings.brightness || chosen (chosenBrightness)))
         settings.setProductDouble (key::brightness, current.brightness);
 
-    if (shouldWrite (key::contrast, current.contrast != savedSettings.contrast))
+    if (shouldWrite (key::contrast, current.contrast != savedSettings.contrast || chosen (chosenContrast)))
         settings.setProductDouble (key::contrast, current.contrast);
 
     if (!settings.saveProductSettings())

@@ -219,14 +219,14 @@ void HalcyraPluginWindow::toggleGuiAcceleration()
 void HalcyraPluginWindow::setBrightness (float value)
 {
     processor.session.setBrightness (value);
-    processor.saveSettings();
+    processor.saveSettings (HalcyraProcessor::chosenBrightness);
     refreshGraphics();
 }
 
 void HalcyraPluginWindow::setContrast (float value)
 {
     processor.session.setContrast (value);
-    processor.saveSettings();
+    processor.saveSettings (HalcyraProcessor::chosenContrast);
     refreshGraphics();
 }
 
@@ -234,7 +234,7 @@ void HalcyraPluginWindow::resetGraphicsControls()
 {
     processor.session.setBrightness (0.0f);
     processor.session.setContrast (0.0f);
-    processor.saveSettings();
+    processor.saveSettings (HalcyraProcessor::chosenBrightness | HalcyraProcessor::chosenContrast);
     refreshGraphics();
 }
 
@@ -244,5 +244,5 @@ void HalcyraPluginWindow::setWindowScale (double scale)
     // Truncated, like every size derived from a scale; the editor's resized
     // takes the scale back from the new width.
     editor.setSize (static_cast<int> (designWidth * scale), static_cast<int> (designHeight * scale));
-    processor.saveSettings();
+    processor.saveSettings (HalcyraProcessor::chosenWindowScale);
 }

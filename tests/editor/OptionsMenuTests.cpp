@@ -22,7 +22,7 @@ const Attributes productStart{{"AllowModulesToMove", "1"}, {"Brightness", "0.0"}
 const Attributes globalStart{{"BX-AccelerateGUI", "0"}, {"BX-LHMouse", "0"}, {"BX-pn1", "1"}};
 
 // What another instance wrote after this one read its settings.
-const Attributes productMeanwhile{{"AllowModulesToMove", "1"}, {"Brightness", "0.0"}, {"Contrast", "0.0"}, {"Limiting", "0"}, {"StereoCorrelation", "0"}, {"WindowSize", "1.25"}, {"Zeta", "other"}};
+const Attributes productMeanwhile{{"AllowModulesToMove", "1"}, {"Brightness", "0.05"}, {"Contrast", "0.0"}, {"Limiting", "0"}, {"StereoCorrelation", "0"}, {"WindowSize", "1.25"}, {"Zeta", "other"}};
 const Attributes globalMeanwhile{{"BX-AccelerateGUI", "0"}, {"BX-LHMouse", "0"}, {"BX-pn1", "1"}, {"BX-Zeta", "other"}};
 
 Attributes with (Attributes attributes, const std::string& name, const std::string& value)
@@ -156,8 +156,11 @@ TEST (OptionsMenu, EachItemWritesItsKeyOverWhatAnotherInstanceWrote)
         {"Stereo Correlation", "", with (productMeanwhile, "StereoCorrelation", "1"), globalMeanwhile},
         {"Graphics Controls/Brightness/+10%", "", with (productMeanwhile, "Brightness", "0.1000000014901161"), globalMeanwhile},
         {"Graphics Controls/Contrast/-25%", "", with (productMeanwhile, "Contrast", "-0.25"), globalMeanwhile},
-        {"Graphics Controls/Reset", "Graphics Controls/Brightness/+20%", productMeanwhile, globalMeanwhile},
+        {"Graphics Controls/Reset", "Graphics Controls/Brightness/+20%", with (productMeanwhile, "Brightness", "0.0"), globalMeanwhile},
         {"Window Size/Small", "", with (productMeanwhile, "WindowSize", "0.75"), globalMeanwhile},
+        // The size this instance already has, over another instance's.
+        {"Window Size/Standard", "", with (productMeanwhile, "WindowSize", "1.0"), globalMeanwhile},
+        {"Graphics Controls/Brightness/0%", "", with (productMeanwhile, "Brightness", "0.0"), globalMeanwhile},
         {"Notifications", "", productMeanwhile, with (globalMeanwhile, "BX-pn1", "0")},
         {"Swap Mouse Buttons", "", productMeanwhile, with (globalMeanwhile, "BX-LHMouse", "1")},
     };
