@@ -146,12 +146,24 @@ juce::String documentText (const juce::XmlElement& element)
     return element.toString (documentTextFormat());
 }
 
+juce::File temporaryFileFor (const juce::File& target)
+{
+    for (;;)
+    {
+        const auto name = "." + target.getFileName() + ".tmp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+        const auto file = target.getSiblingFile (name);
+
+        if (!file.exists())
+            return file;
+    }
+}
+
 bool writeXmlFile (const juce::XmlElement& element, const juce::File& target)
 {
     juce::MemoryOutputStream text;
     element.writeTo (text, documentTextFormat());
 
-    juce::TemporaryFile temporary (target);
+    juce::TemporaryFile temporary (target, temporaryFileFor (target));
 
     {
         juce::FileOutputStream out (temporary.getFile());

@@ -47,4 +47,9 @@ juce::String documentText (const juce::XmlElement& element);
 // once every byte reached the disk, so a failed write leaves the earlier file
 // as it was. True when the target now holds the new text.
 bool writeXmlFile (const juce::XmlElement& element, const juce::File& target);
+
+// The temporary file writeXmlFile writes first: beside the target, hidden and
+// without the target's extension, so a write cut short by a crash never
+// appears among the files a folder listing by extension finds.
+juce::File temporaryFileFor (const juce::File& target);
 } // namespace verdel

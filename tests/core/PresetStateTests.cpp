@@ -315,6 +315,19 @@ TEST_F (PresetState, SaveAndCopyWriteTheSameText)
     }
 }
 
+// A save cut short by a crash leaves its temporary file behind; the browser
+// lists "*.bxp" in any case, so that file must not match.
+TEST_F (PresetState, TheSavesTemporaryFileIsNoPreset)
+{
+    const auto target = presetsFolder().getChildFile ("Warm.bxp");
+    const auto temporary = verdel::temporaryFileFor (target);
+
+    EXPECT_EQ (temporary.getParentDirectory(), target.getParentDirectory());
+    EXPECT_TRUE (temporary.getFileName().startsWith ("."));
+    EXPECT_FALSE (temporary.getFileName().matchesWildcard ("*.bxp", true));
+    EXPECT_NE (temporary, verdel::temporaryFileFor (target));
+}
+
 TEST_F (PresetState, TheInitPresetSetsTheDefaults)
 {
     HalcyraProcessor maker;
