@@ -205,6 +205,10 @@ public:
     int32_t getSize() const noexcept { return size; }
 
 private:
+    // processChunk at a landed delay d that reaches back past the chunk, all
+    // reads first; false, with nothing done, for any other d or position.
+    bool readAhead (double d, const double in[16], double out[16]) noexcept;
+
     std::vector<double> buffer;
     int32_t size;
     int32_t writeIndex = 0;
