@@ -340,8 +340,11 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
 // time (lanes are samples), each value the arithmetic of runNetwork.
 bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delays[8][16], double wet[2][16]) noexcept
 {
+    // Each line's delays follow one segment of its glide: a straight line
+    // in n, computed by steps that keep their order (conversion, products
+    // with fixed factors, sums with fixed terms), so they only rise or fall.
     __m256d fed[8][4];
-    if (!lines.readAheadQuads (delays, fed))
+    if (!lines.readAheadQuads (delays, fed, true))
         return false;
 
     RampedBiquad8& f = dampingFilter;
