@@ -1,5 +1,6 @@
 #include "engine/AmbienceEngine.h"
 
+#include "engine/Lanes4.h"
 #include "engine/ProcessingPath.h"
 
 #include <cmath>
@@ -167,11 +168,17 @@ inline void AmbienceEngine::processChunkWith (const double in[2][16], double out
     double lv[16];
     level.fill16 (lv);
 
-    for (int n = 0; n < 16; ++n)
-    {
-        out[0][n] = in[0][n] + wet[0][n] * lv[n];
-        out[1][n] = in[1][n] + wet[1][n] * lv[n];
-    }
+    // Explicit vectors: out may be in, which keeps the compiler's loop scalar.
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < 16; n += 4)
+        {
+            Lanes4 x, w, l;
+            lanes4::load (x, &in[c][n]);
+            lanes4::load (w, &wet[c][n]);
+            lanes4::load (l, &lv[n]);
+            const Lanes4 y = x + w * l;
+            lanes4::store (&out[c][n], y);
+        }
 }
 
 template <bool Wide>
@@ -340,8 +347,11 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
 // time (lanes are samples), each value the arithmetic of runNetwork.
 bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delays[8][16], double wet[2][16]) noexcept
 {
+    // Each line's delays follow one segment of its glide: a straight line
+    // in n, computed by steps that keep their order (conversion, products
+    // with fixed factors, sums with fixed terms), so they only rise or fall.
     __m256d fed[8][4];
-    if (!lines.readAheadQuads (delays, fed))
+    if (!lines.readAheadQuads (delays, fed, true))
         return false;
 
     RampedBiquad8& f = dampingFilter;

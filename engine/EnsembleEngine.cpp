@@ -36,6 +36,16 @@ AllpassDiffuser makeDiffuser (double sampleRate, int i)
     return diffuser;
 }
 
+bool sameBits (double a, double b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+bool sameRamp (const LinearRamp& a, const LinearRamp& b) noexcept
+{
+    return sameBits (a.current, b.current) && sameBits (a.target, b.target) && sameBits (a.step, b.step);
+}
+
 double bounded (double x, double low, double high) noexcept
 {
     if (!(x >= low))
@@ -206,6 +216,12 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
         for (int n = 0; n < 16; ++n)
             x[c][n] = in[c][n];
 
+    // The two slow voices, and the two fast ones, often swing alike (same
+    // rate, depth and phases): identical delays on the shared line read
+    // identical samples, so each pair then reads once. The sharing plan and
+    // equal depth ramps mostly tell so at once; otherwise the delays do.
+    const bool pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
+
     double delays[numVoices][2][16];
     for (size_t i = 0; i < (size_t)numVoices; ++i)
     {
@@ -217,11 +233,8 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
                 delays[i][c][n] = dep[n] * l[i][c][n];
     }
 
-    // The two slow voices, and the two fast ones, often swing alike (same
-    // rate, depth and phases): identical delays on the shared line read
-    // identical samples, so each pair then reads once.
     double y[numVoices][2][16];
-    if (std::memcmp (delays[2], delays[0], sizeof delays[0]) == 0 && std::memcmp (delays[3], delays[1], sizeof delays[1]) == 0)
+    if (pairsAlike || (std::memcmp (delays[2], delays[0], sizeof delays[0]) == 0 && std::memcmp (delays[3], delays[1], sizeof delays[1]) == 0))
     {
         if (!readShared<Wide, 2> (x, delays, y))
             voices[0].line.processChunkShared<2> (x, delays, y);

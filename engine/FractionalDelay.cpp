@@ -12,6 +12,11 @@ FractionalDelay::FractionalDelay (double rate, double maxMs)
 
 void FractionalDelay::processChunk (const double in[16], double out[16]) noexcept
 {
+    // A landed delay of 16 samples or more reaches back past the chunk's
+    // writes: the 16 reads are then neighbours in one run, made first.
+    if (delay.current == delay.target && processingpath::shortcutsAllowed() && readAhead (delay.current, in, out))
+        return;
+
     double d[16];
     delay.fill16 (d);
 
@@ -74,4 +79,48 @@ void EightLineDelay::clear() noexcept
 {
     for (auto& line : buffers)
         std::fill (line.begin(), line.end(), 0.0);
+}
+
+bool FractionalDelay::readAhead (double d, const double in[16], double out[16]) noexcept
+{
+    if (!(d >= 16.0 && d < (double)(size - 1)))
+        return false;
+
+    // Sample n reads j + n and the one before it, as readBack would: 16 <= i
+    // keeps both off the chunk's earlier writes; the run must not wrap.
+    const int32_t i = (int32_t)d;
+    int32_t j = writeIndex - i;
+    if (j < 0)
+        j += size;
+
+    if (j < 1 || j + 16 > size)
+        return false;
+
+    const double f = d - i;
+    const double* const a = buffer.data() + j;
+    double y[16];
+    for (int n = 0; n < 16; ++n)
+        y[n] = (a[n - 1] - a[n]) * f + a[n];
+
+    double* const line = buffer.data();
+    if (writeIndex + 16 < size)
+    {
+        for (int n = 0; n < 16; ++n)
+            line[writeIndex + n] = in[n];
+
+        writeIndex += 16;
+    }
+    else
+    {
+        for (int n = 0; n < 16; ++n)
+        {
+            line[writeIndex] = in[n];
+            writeIndex = delayline::advance (writeIndex, size);
+        }
+    }
+
+    for (int n = 0; n < 16; ++n)
+        out[n] = y[n];
+
+    return true;
 }

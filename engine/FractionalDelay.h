@@ -152,6 +152,17 @@ __attribute__ ((target ("avx2"))) inline bool allWithin (const double (*rows)[16
     return _mm256_movemask_pd (within) == 0xf;
 }
 
+// Whether the first and the last of each of `count` rows of 16 delays lie
+// within low .. high (a NaN does not).
+__attribute__ ((target ("avx2"))) inline bool endsWithin (const double (*rows)[16], size_t count, double low, double high) noexcept
+{
+    bool within = true;
+    for (size_t r = 0; r < count; ++r)
+        within = within & (rows[r][0] >= low) & (rows[r][0] <= high) & (rows[r][15] >= low) & (rows[r][15] <= high);
+
+    return within;
+}
+
 // Rows become columns: m[r] lane c moves to m[c] lane r.
 __attribute__ ((target ("avx2"))) inline void transpose4 (__m256d (&m)[4]) noexcept
 {
@@ -205,6 +216,10 @@ public:
     int32_t getSize() const noexcept { return size; }
 
 private:
+    // processChunk at a landed delay d that reaches back past the chunk, all
+    // reads first; false, with nothing done, for any other d or position.
+    bool readAhead (double d, const double in[16], double out[16]) noexcept;
+
     std::vector<double> buffer;
     int32_t size;
     int32_t writeIndex = 0;
@@ -506,11 +521,23 @@ public:
     // read reaches back before the chunk and past none of its writes: the
     // chunk's 128 reads, fed[k][q] holding line k's samples 4q .. 4q + 3,
     // each lane the arithmetic of readBack. The caller then writes the chunk
-    // with writeQuads. False, with nothing read, for any other chunk.
-    __attribute__ ((target ("avx2"))) bool readAheadQuads (const double delays[8][16], __m256d (&fed)[8][4]) const noexcept
+    // with writeQuads. False, with nothing read, for any other chunk. Rows
+    // that only rise or only fall along the chunk (rowsMonotone) lie within
+    // the bounds when both their ends do, so only those are checked.
+    __attribute__ ((target ("avx2"))) bool readAheadQuads (const double delays[8][16], __m256d (&fed)[8][4], bool rowsMonotone) const noexcept
     {
-        if (!processingpath::shortcutsAllowed() || !delayline::allWithin (delays, 8, 16.0, (double)size - 17.0))
+        if (!processingpath::shortcutsAllowed())
             return false;
+
+        if (rowsMonotone)
+        {
+            if (!delayline::endsWithin (delays, 8, 16.0, (double)size - 17.0))
+                return false;
+        }
+        else if (!delayline::allWithin (delays, 8, 16.0, (double)size - 17.0))
+        {
+            return false;
+        }
 
         const __m128i length = _mm_set1_epi32 (size);
 

@@ -128,11 +128,6 @@ void ModuleChain::resetAll() noexcept
     hasProcessed.store (false, std::memory_order_relaxed);
 }
 
-double ModuleChain::finiteOrZero (double x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0;
-}
-
 template <typename Visit>
 void ModuleChain::forEachSlot (Visit&& visit) noexcept
 {

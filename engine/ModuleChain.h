@@ -9,7 +9,9 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 // Module codes, in the order of the parameter groups and the editor's panels.
@@ -96,7 +98,12 @@ private:
 
     // An infinite or NaN sample would stay in the engines' filters and lines
     // for good; it enters as silence.
-    static double finiteOrZero (double x) noexcept;
+    // Written as a comparison, not std::isfinite, so it inlines and the
+    // chunk loop vectorizes: a NaN fails it too.
+    static double finiteOrZero (double x) noexcept
+    {
+        return std::fabs (x) <= std::numeric_limits<double>::max() ? x : 0.0;
+    }
 
     template <typename Visit>
     void forEachSlot (Visit&& visit) noexcept;

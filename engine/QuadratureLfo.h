@@ -2,6 +2,7 @@
 
 #include "engine/Lanes4.h"
 #include "engine/LinearRamp.h"
+#include "engine/ProcessingPath.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,20 @@ struct QuadratureLfo
     double sinState = 0.0;
     double cosState = 1.0;
     double radiansPerHz;
+
+    // processChunk makes the next chunk's rotation while it maps the present
+    // one, so that its serial latency overlaps the owner's work. The next
+    // chunk takes it only if it starts from the very state and landed
+    // increment it was made from: it then equals the rotation itself.
+    struct Ahead
+    {
+        double s[16];
+        double c[16];
+        double fromSin = 0.0;
+        double fromCos = 0.0;
+        double inc = 0.0;
+        bool valid = false;
+    };
 
     // Channel 0 or 1 glides to an offset of `degrees`; other channels are ignored.
     void setChannelPhase (int channel, double degrees, double rampMs) noexcept;
@@ -188,6 +203,17 @@ private:
         }
     }
 
+    // Whether `ahead` holds the next chunk's rotation.
+    bool aheadHolds() const noexcept
+    {
+        return ahead.valid && increment.current == increment.target && sameBits (increment.current, ahead.inc) && sameBits (sinState, ahead.fromSin) && sameBits (cosState, ahead.fromCos) && processingpath::shortcutsAllowed();
+    }
+
+    // The rotation of the chunk after the present one, if the increment has landed.
+    void rotateAhead() noexcept;
+
+    Ahead ahead;
+
     static bool sameBits (double a, double b) noexcept
     {
         uint64_t x, y;
@@ -329,10 +355,62 @@ inline void QuadratureLfo::mapChunk (const double* __restrict s, const double* _
     }
 }
 
+inline void QuadratureLfo::rotateAhead() noexcept
+{
+    ahead.valid = increment.current == increment.target && processingpath::shortcutsAllowed();
+    if (!ahead.valid)
+        return;
+
+    const double inc = increment.current;
+    double sv = sinState;
+    double cv = cosState;
+    ahead.inc = inc;
+    ahead.fromSin = sv;
+    ahead.fromCos = cv;
+
+    for (int n = 0; n < 16; n += 4)
+    {
+        double sq[4], cq[4];
+
+        for (int i = 0; i < 4; ++i)
+        {
+            sv = cv * inc + sv;
+            cv = cv - inc * sv;
+            sq[i] = sv;
+            cq[i] = cv;
+        }
+
+        const Lanes4 sines = {sq[0], sq[1], sq[2], sq[3]};
+        const Lanes4 cosines = {cq[0], cq[1], cq[2], cq[3]};
+        lanes4::store (&ahead.s[n], sines);
+        lanes4::store (&ahead.c[n], cosines);
+    }
+}
+
 inline void QuadratureLfo::processChunk (double out[2][16]) noexcept
 {
     double s[16], c[16];
-    QuadratureLfo* const self = this;
-    rotateSideBySide (&self, 1, &s, &c);
+
+    if (aheadHolds())
+    {
+        for (int n = 0; n < 16; n += 4)
+        {
+            Lanes4 v;
+            lanes4::load (v, &ahead.s[n]);
+            lanes4::store (&s[n], v);
+            lanes4::load (v, &ahead.c[n]);
+            lanes4::store (&c[n], v);
+        }
+
+        sinState = s[15];
+        cosState = c[15];
+    }
+    else
+    {
+        QuadratureLfo* const self = this;
+        rotateSideBySide (&self, 1, &s, &c);
+    }
+
+    rotateAhead();
     mapChunk (s, c, out);
 }

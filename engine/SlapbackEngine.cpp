@@ -1,5 +1,7 @@
 #include "engine/SlapbackEngine.h"
 
+#include "engine/Lanes4.h"
+
 #include <cmath>
 
 namespace
@@ -61,22 +63,41 @@ void SlapbackEngine::processChunk (const double in[2][16], double out[2][16]) no
     delayLeft.processChunk (in[0], dL);
     delayRight.processChunk (in[1], dR);
 
+    // Explicit vectors: out may be in, which keeps the compiler's loops scalar.
     if (spreadMode == SpreadMode::mono)
     {
-        for (int n = 0; n < 16; ++n)
+        for (int n = 0; n < 16; n += 4)
         {
-            double d = dL[n] * 0.5;
-            d = d + dR[n] * 0.5;
-            out[0][n] = in[0][n] + d * lv[n];
-            out[1][n] = in[1][n] + d * lv[n];
+            Lanes4 l, r, g, x0, x1;
+            lanes4::load (l, &dL[n]);
+            lanes4::load (r, &dR[n]);
+            lanes4::load (g, &lv[n]);
+            lanes4::load (x0, &in[0][n]);
+            lanes4::load (x1, &in[1][n]);
+
+            Lanes4 d = l * 0.5;
+            d = d + r * 0.5;
+            const Lanes4 y0 = x0 + d * g;
+            const Lanes4 y1 = x1 + d * g;
+            lanes4::store (&out[0][n], y0);
+            lanes4::store (&out[1][n], y1);
         }
 
         return;
     }
 
-    for (int n = 0; n < 16; ++n)
+    for (int n = 0; n < 16; n += 4)
     {
-        out[0][n] = in[0][n] + dL[n] * lv[n];
-        out[1][n] = in[1][n] + dR[n] * lv[n];
+        Lanes4 l, r, g, x0, x1;
+        lanes4::load (l, &dL[n]);
+        lanes4::load (r, &dR[n]);
+        lanes4::load (g, &lv[n]);
+        lanes4::load (x0, &in[0][n]);
+        lanes4::load (x1, &in[1][n]);
+
+        const Lanes4 y0 = x0 + l * g;
+        const Lanes4 y1 = x1 + r * g;
+        lanes4::store (&out[0][n], y0);
+        lanes4::store (&out[1][n], y1);
     }
 }
