@@ -64,6 +64,13 @@ ThreadTimes threadCpuSeconds()
     return times;
 }
 
+juce::String threadName (int tid)
+{
+    const auto main = tid == static_cast<int> (getpid());
+    const auto name = juce::File ("/proc/self/task").getChildFile (juce::String (tid)).getChildFile ("comm").loadFileAsString().trim();
+    return main ? "main, " + name : name;
+}
+
 // A host's own slow UI timer; it also ends each wait of the loop below
 // when nothing else happens.
 struct HostTick final : juce::Timer
@@ -293,6 +300,14 @@ int main (int argc, char** argv)
                      r + 1, seconds, round.editorOpen.share * 100.0, round.emptyWindow.share * 100.0,
                      (round.emptyWindow.share - round.emptyWindow.shareOf (tids)) * 100.0, round.noWindow.share * 100.0,
                      editorShares.back() * 100.0);
+        for (const auto tid : tids)
+        {
+            const auto empty = round.emptyWindow.threads.find (tid);
+            const auto emptyShare = empty != round.emptyWindow.threads.end() ? empty->second / round.emptyWindow.wallSeconds : 0.0;
+            const auto openShare = round.editorOpen.threads.at (tid) / round.editorOpen.wallSeconds;
+            std::printf ("  thread %d (%s): %.3f%% open, %.3f%% with the empty window\n", tid, threadName (tid).toRawUTF8(),
+                         openShare * 100.0, emptyShare * 100.0);
+        }
         std::fflush (stdout);
     }
 
