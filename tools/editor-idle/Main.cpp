@@ -14,8 +14,7 @@
 // Run it under a display (xvfb-run) with HOME pointing where the plug-in may
 // write its settings. Lines on stderr mark each stretch, so a system-call
 // trace (strace -f -tt) can be cut by stretch, and each stretch has a named
-// function for a profiler (valgrind --tool=callgrind --collect-atstart=no
-// --toggle-collect='*idleWithEditorOpen*').
+// function of its own in a profiler's call tree.
 
 #include "tools/hostkit/PluginHost.h"
 #include "tools/hostkit/XErrorHandler.h"
@@ -181,7 +180,7 @@ struct Round
     }
 };
 
-// Out of line, named and each a body of its own (not folded into one).
+// Out of line and each a body of its own, so that no two are folded into one.
 [[gnu::noinline]] void idleWithEditorOpen (double seconds, Round& round)
 {
     std::fprintf (stderr, "stretch begins: %s\n", "editor open");
