@@ -41,3 +41,73 @@ TEST (IdleRefresh, ATickAfterTheKnobsCaughtUpMovesNothing)
         }
     }
 }
+
+namespace
+{
+// Counts every repaint that reaches the component it is put on, from the
+// component itself or any visible child; it paints nothing.
+class RepaintCounter final : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintCounter (int& countToUse)
+        : count (countToUse)
+    {
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++count;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        ++count;
+        return true;
+    }
+    void releaseResources() override {}
+
+private:
+    int& count;
+};
+} // namespace
+
+// Once the controls show what the processor holds, further ticks repaint
+// nothing anywhere in the window: not a knob, a switch, an overlay or the
+// meter. Each state is held while the timers keep ticking.
+TEST (IdleRefresh, TicksWithNothingChangedRepaintNothing)
+{
+    std::unique_ptr<HalcyraProcessor> processor (dynamic_cast<HalcyraProcessor*> (createPluginFilter()));
+    processor->stereoCorrelation = true;
+    std::unique_ptr<HalcyraEditor> editor (dynamic_cast<HalcyraEditor*> (processor->createEditor()));
+    auto& window = *editor->getWindow();
+    int repaints = 0;
+    window.setCachedComponentImage (new RepaintCounter (repaints));
+
+    struct State
+    {
+        float hostValue; // every parameter, or below 0 for the defaults
+        float correlation;
+    };
+
+    // Between the knobs' steps, modules off (overlays shown) and on, a meter
+    // that holds a value.
+    for (const auto state : {State{-1.0f, 0.0f}, State{0.333333f, 0.0f}, State{0.705f, 0.42f}, State{1.0f, -1.0f}, State{0.0f, 0.9f}})
+    {
+        if (state.hostValue >= 0.0f)
+            for (auto* parameter : processor->parameters)
+                parameter->setValueNotifyingHost (state.hostValue);
+        processor->correlationMeter.correlation.store (state.correlation);
+
+        tick (window);
+        repaints = 0;
+        for (int i = 0; i < 10; ++i)
+            tick (window);
+        EXPECT_EQ (repaints, 0) << "holding " << state.hostValue << " with the meter at " << state.correlation;
+    }
+
+    // The counter sees a knob that does move.
+    processor->parameters[0]->setValueNotifyingHost (0.5f);
+    tick (window);
+    EXPECT_GT (repaints, 0);
+}
