@@ -1,0 +1,188 @@
+#include "tests/host_editor/HostEditorFixture.h"
+#include "tests/host_editor/XScreen.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace hostededitor;
+
+namespace
+{
+const juce::Rectangle<int> optionsButton{835, 13, 20, 20};
+
+// The parameters the host changes between Copy and Paste, with the values
+// before and after; binary fractions, exact through every format's numbers.
+struct Change
+{
+    const char* name;
+    float copied;
+    float changed;
+};
+
+constexpr std::array<Change, 3> changes{{{"Vibe Depth", 0.625f, 0.125f},
+                                         {"Ambience Size", 0.375f, 0.875f},
+                                         {"Master Mix", 0.75f, 0.25f}}};
+
+// The host's side of every parameter: each value it is told of, and whether
+// a gesture was open then. The VST2 plug-in tells it from its own message
+// thread, so everything here is atomic.
+class GestureRecorder final : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit GestureRecorder (juce::AudioPluginInstance& plugin)
+        : parameters (plugin.getParameters()),
+          insideGesture (static_cast<size_t> (parameters.size()))
+    {
+        for (auto* p : parameters)
+            p->addListener (this);
+    }
+
+    ~GestureRecorder() override
+    {
+        for (auto* p : parameters)
+            p->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float) override
+    {
+        if (open.load() > 0)
+            insideGesture[static_cast<size_t> (index)].store (true);
+        else
+            ++outsideGestures;
+    }
+
+    void parameterGestureChanged (int, bool starting) override { open += starting ? 1 : -1; }
+
+    bool sawInsideGesture (const juce::AudioProcessorParameter& p) const { return insideGesture[static_cast<size_t> (p.getParameterIndex())].load(); }
+
+    std::atomic<int> open{0}, outsideGestures{0};
+
+private:
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    std::vector<std::atomic<bool>> insideGesture;
+};
+
+// Copy and Paste as a user reaches them in the hosted editor: the Options
+// button clicked with the real pointer, then the menu walked with the keys.
+class HostCopyPaste : public HostEditorFixture
+{
+protected:
+    void SetUp() override { openShown(); }
+
+    juce::AudioProcessorParameter& parameter (const char* name)
+    {
+        auto* p = hostkit::findParameter (instance(), name);
+        EXPECT_NE (p, nullptr) << name;
+        return *p;
+    }
+
+    // The plug-in's own state as the host saves it.
+    std::unique_ptr<juce::XmlElement> processorState()
+    {
+        juce::MemoryBlock saved;
+        instance().getStateInformation (saved);
+        return juce::parseXML (processorStateText (saved));
+    }
+
+    // Sets the values from the host and waits until the plug-in holds them,
+    // so that nothing the host sent is still on its way afterwards.
+    bool hostSets (float Change::*value)
+    {
+        for (const auto& change : changes)
+            parameter (change.name).setValueNotifyingHost (change.*value);
+        return runUntil ([&]
+                         {
+                             const auto state = processorState();
+                             for (const auto& change : changes)
+                                 if (state == nullptr || static_cast<float> (state->getDoubleAttribute (juce::String (change.name).removeCharacters (" "), -1.0)) != change.*value)
+                                     return false;
+                             return true; });
+    }
+
+    // The preset text of what the plug-in holds now: its saved state without
+    // what only the session keeps, written as a preset file is.
+    std::string presetTextOfState()
+    {
+        auto state = processorState();
+        if (state == nullptr)
+            return {};
+        for (const auto* sessionOnly : {"Preset", "ParameterLock", "RandomLock"})
+            state->removeAttribute (sessionOnly);
+        juce::XmlElement::TextFormat format;
+        format.lineWrapLength = 60;
+        format.newLineChars = "\r\n";
+        return state->toString (format).toStdString();
+    }
+
+    // Options, then its "Preset Copy/Paste" sub-menu and the item at `row`.
+    // The menus open as child components of the editor, so the plug-in's
+    // window receives the keys and hands them to the menu on top: Down walks
+    // past the separator to the fifth entry, Right opens the sub-menu with its
+    // first item highlighted. Keys leave the pointer alone, and while a menu
+    // is walked with them it ignores the pointer until it moves, which it
+    // does not: no hover delay or pointer timer takes part.
+    void chooseFromPresetClipboardMenu (int row)
+    {
+        click (optionsButton);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE (xscreen::pressKey ("Down"));
+        ASSERT_TRUE (xscreen::pressKey ("Right"));
+        for (int i = 0; i < row; ++i)
+            ASSERT_TRUE (xscreen::pressKey ("Down"));
+        ASSERT_TRUE (xscreen::pressKey ("Return"));
+    }
+};
+
+// Copy puts the preset text on the X clipboard byte for byte; after the host
+// changed some values, Paste brings the copied ones back, and the host is told
+// of each inside a gesture.
+TEST_P (HostCopyPaste, CopyAndPasteGoThroughTheClipboardToTheHost)
+{
+    ASSERT_TRUE (hostSets (&Change::copied)) << "the plug-in never held the host's values";
+    const auto expected = presetTextOfState();
+    ASSERT_FALSE (expected.empty());
+    ASSERT_EQ (expected.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Halcyra_SETTINGS ", 0), 0u) << expected;
+
+    // Someone else holds the clipboard until the plug-in copies.
+    const xscreen::ClipboardOwner elsewhere;
+    ASSERT_TRUE (elsewhere.owns());
+    chooseFromPresetClipboardMenu (0);
+    ASSERT_FALSE (HasFatalFailure());
+    ASSERT_TRUE (runUntil ([&]
+                           { return !elsewhere.owns(); }))
+        << "Copy never took the clipboard: " << saveArtefact (window->capture(), "copy-menu").getFullPathName();
+
+    std::string copied;
+    xscreen::ClipboardRequest request;
+    ASSERT_TRUE (runUntil ([&]
+                           { return request.poll (copied); }))
+        << "nobody answered for the clipboard";
+    EXPECT_EQ (copied, expected);
+
+    ASSERT_TRUE (hostSets (&Change::changed)) << "the plug-in never held the host's changes";
+    const GestureRecorder recorder (instance());
+    chooseFromPresetClipboardMenu (1);
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_TRUE (runUntil ([&]
+                           {
+                               for (const auto& change : changes)
+                                   if (parameter (change.name).getValue() != change.copied)
+                                       return false;
+                               return recorder.open.load() == 0; }))
+        << "Paste did not bring the copied values back to the host: " << saveArtefact (window->capture(), "paste-menu").getFullPathName();
+    // Whatever the window sends back once it shows the values.
+    runFor (200);
+
+    for (const auto& change : changes)
+        EXPECT_TRUE (recorder.sawInsideGesture (parameter (change.name))) << change.name;
+    EXPECT_EQ (recorder.outsideGestures.load(), 0);
+    EXPECT_EQ (recorder.open.load(), 0);
+    EXPECT_EQ (presetTextOfState(), expected);
+}
+
+HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostCopyPaste);
+} // namespace
