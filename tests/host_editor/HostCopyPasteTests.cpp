@@ -119,12 +119,13 @@ protected:
     }
 
     // Options, then its "Preset Copy/Paste" sub-menu and the item at `row`.
-    // The menus open as child components of the editor, so the plug-in's
-    // window receives the keys and hands them to the menu on top: Down walks
-    // past the separator to the fifth entry, Right opens the sub-menu with its
-    // first item highlighted. Keys leave the pointer alone, and while a menu
-    // is walked with them it ignores the pointer until it moves, which it
-    // does not: no hover delay or pointer timer takes part.
+    // The menus are child components of the editor, so the plug-in's window
+    // gets the keys, after the click that opened the menu in the X server's
+    // order, and hands them to the menu on top. Down skips the separator to
+    // the fifth entry; Right opens the sub-menu at once with its first item
+    // highlighted. A menu walked with keys ignores the pointer until it moves,
+    // and it stays on the Options button, outside both menus: JUCE's hover
+    // delay and its pointer timer play no part.
     void chooseFromPresetClipboardMenu (int row)
     {
         click (optionsButton);
@@ -163,22 +164,33 @@ TEST_P (HostCopyPaste, CopyAndPasteGoThroughTheClipboardToTheHost)
         << "nobody answered for the clipboard";
     EXPECT_EQ (copied, expected);
 
+    // Paste writes every parameter the preset holds (JUCE's VST3 wrapper adds
+    // a bypass of its own, which it does not hold).
+    const auto preset = juce::parseXML (expected);
+    ASSERT_NE (preset, nullptr);
+    std::vector<const juce::AudioProcessorParameter*> pasted;
+    for (const auto* p : instance().getParameters())
+        if (preset->hasAttribute (p->getName (1024).removeCharacters (" ")))
+            pasted.push_back (p);
+    // The six module slots and the version are the rest of the preset.
+    ASSERT_EQ (pasted.size(), static_cast<size_t> (preset->getNumAttributes() - 7));
+
     ASSERT_TRUE (hostSets (&Change::changed)) << "the plug-in never held the host's changes";
     const GestureRecorder recorder (instance());
     chooseFromPresetClipboardMenu (1);
     ASSERT_FALSE (HasFatalFailure());
     EXPECT_TRUE (runUntil ([&]
                            {
-                               for (const auto& change : changes)
-                                   if (parameter (change.name).getValue() != change.copied)
+                               for (const auto* p : pasted)
+                                   if (!recorder.sawInsideGesture (*p))
                                        return false;
                                return recorder.open.load() == 0; }))
-        << "Paste did not bring the copied values back to the host: " << saveArtefact (window->capture(), "paste-menu").getFullPathName();
+        << "the host was not told of every pasted value: " << saveArtefact (window->capture(), "paste-menu").getFullPathName();
     // Whatever the window sends back once it shows the values.
     runFor (200);
 
     for (const auto& change : changes)
-        EXPECT_TRUE (recorder.sawInsideGesture (parameter (change.name))) << change.name;
+        EXPECT_EQ (parameter (change.name).getValue(), change.copied) << change.name;
     EXPECT_EQ (recorder.outsideGestures.load(), 0);
     EXPECT_EQ (recorder.open.load(), 0);
     EXPECT_EQ (presetTextOfState(), expected);
