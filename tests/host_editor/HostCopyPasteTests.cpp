@@ -1,6 +1,7 @@
 #include "tests/host_editor/HostEditorFixture.h"
 #include "tests/host_editor/XScreen.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -13,6 +14,8 @@ using namespace hostededitor;
 namespace
 {
 const juce::Rectangle<int> optionsButton{835, 13, 20, 20};
+// Inside the Options menu's rows, which open below the button towards the left.
+const juce::Rectangle<int> optionsMenuRows{735, 40, 140, 260};
 
 // The parameters the host changes between Copy and Paste, with the values
 // before and after; binary fractions, exact through every format's numbers.
@@ -118,17 +121,41 @@ protected:
         return state->toString (format).toStdString();
     }
 
+    // The share of the menu's rows that shows its light grey.
+    double menuShare()
+    {
+        const auto shot = window->capture();
+        int grey = 0;
+        for (int y = optionsMenuRows.getY(); y < optionsMenuRows.getBottom(); ++y)
+            for (int x = optionsMenuRows.getX(); x < optionsMenuRows.getRight(); ++x)
+            {
+                const auto c = shot.getPixelAt (x, y);
+                const auto low = std::min ({c.getRed(), c.getGreen(), c.getBlue()});
+                const auto high = std::max ({c.getRed(), c.getGreen(), c.getBlue()});
+                grey += low > 180 && high - low < 16 ? 1 : 0;
+            }
+        return grey / static_cast<double> (optionsMenuRows.getWidth() * optionsMenuRows.getHeight());
+    }
+
     // Options, then its "Preset Copy/Paste" sub-menu and the item at `row`.
-    // The menus are child components of the editor, so the plug-in's window
-    // gets the keys, after the click that opened the menu in the X server's
-    // order, and hands them to the menu on top. Down skips the separator to
-    // the fifth entry; Right opens the sub-menu at once with its first item
-    // highlighted. A menu walked with keys ignores the pointer until it moves,
-    // and it stays on the Options button, outside both menus: JUCE's hover
-    // delay and its pointer timer play no part.
+    // The menus are child components of the editor: the plug-in's focused
+    // window gets the keys and hands them to the menu on top. Down skips the
+    // separator to the fifth entry; Right opens the sub-menu at once with its
+    // first item highlighted. A menu walked with keys ignores the pointer
+    // until it moves, and it stays on the Options button, outside both menus:
+    // JUCE's hover delay and its pointer timer play no part.
     void chooseFromPresetClipboardMenu (int row)
     {
+        ASSERT_TRUE (runUntil ([&]
+                               { return menuShare() < 0.1; }))
+            << "a menu is still open: " << saveArtefact (window->capture(), "menu-open").getFullPathName();
         click (optionsButton);
+        // The plug-in has handled the click once it drew the menu, and with
+        // the press it took the keyboard focus for its window (JUCE raises a
+        // window and grabs the focus on every button press).
+        ASSERT_TRUE (runUntil ([&]
+                               { return menuShare() > 0.6; }))
+            << "no Options menu: " << saveArtefact (window->capture(), "options-menu").getFullPathName();
         for (int i = 0; i < 4; ++i)
             ASSERT_TRUE (xscreen::pressKey ("Down"));
         ASSERT_TRUE (xscreen::pressKey ("Right"));
