@@ -250,4 +250,33 @@ bool ClipboardRequest::poll (std::string& text)
     }
     return true;
 }
+
+struct ClipboardOwner::State
+{
+    Connection display = open();
+    ::Window window = 0;
+};
+
+ClipboardOwner::ClipboardOwner()
+    : state (std::make_unique<State>())
+{
+    auto* d = state->display.get();
+    if (d == nullptr)
+        return;
+    state->window = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner (d, XInternAtom (d, "CLIPBOARD", 0), state->window, CurrentTime);
+    XSync (d, 0);
+}
+
+ClipboardOwner::~ClipboardOwner()
+{
+    if (state->display != nullptr && state->window != 0)
+        XDestroyWindow (state->display.get(), state->window);
+}
+
+bool ClipboardOwner::owns() const
+{
+    auto* d = state->display.get();
+    return d != nullptr && state->window != 0 && XGetSelectionOwner (d, XInternAtom (d, "CLIPBOARD", 0)) == state->window;
+}
 } // namespace xscreen

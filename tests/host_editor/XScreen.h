@@ -59,4 +59,20 @@ private:
     struct State;
     std::unique_ptr<State> state;
 };
+
+// The clipboard taken by another client, as when the user copies elsewhere:
+// once someone else takes it, that client has copied. It answers no request.
+class ClipboardOwner
+{
+public:
+    ClipboardOwner();
+    ~ClipboardOwner();
+
+    // Whether the clipboard is still this client's.
+    bool owns() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state;
+};
 } // namespace xscreen
