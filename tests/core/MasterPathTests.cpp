@@ -346,7 +346,7 @@ TEST (MasterPathRobustness, WildParameterValuesKeepTheOutputFinite)
 TEST_F (MasterPath, OrderOutsideTheCodesSkipsItsSlot)
 {
     processor.setModuleOrder ({ 7, -1, 99, 3, 4, 5 });
-    EXPECT_EQ (processor.getModuleChain()->getOrder(), (ModuleOrder{-1, -1, -1, 3, 4, 5}));
+    EXPECT_EQ (processor.getModuleOrder(), (ModuleOrder{-1, -1, -1, 3, 4, 5}));
     run (noise (2, block, 9));
 }
 } // namespace

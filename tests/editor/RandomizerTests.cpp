@@ -240,7 +240,7 @@ TEST (Randomizer, ShufflesTheModulesOnlyWhileSwappingIsAllowed)
     {
         open.window().randomizeParameters();
         EXPECT_EQ (processor.moduleOrder, identity);
-        EXPECT_EQ (processor.getModuleChain()->getOrder(), identity);
+        EXPECT_EQ (processor.getModuleOrder(), identity);
     }
 
     // Each shuffle keeps the order with chance 1/720; five in a row never do.
@@ -252,7 +252,7 @@ TEST (Randomizer, ShufflesTheModulesOnlyWhileSwappingIsAllowed)
         auto sorted = processor.moduleOrder;
         std::sort (sorted.begin(), sorted.end());
         EXPECT_EQ (sorted, identity);
-        EXPECT_EQ (processor.getModuleChain()->getOrder(), processor.moduleOrder);
+        EXPECT_EQ (processor.getModuleOrder(), processor.moduleOrder);
         seen.insert (processor.moduleOrder);
     }
     seen.erase (identity);
