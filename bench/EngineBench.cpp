@@ -1,5 +1,6 @@
-#include "core/HalcyraProcessor.h"
 #include "engine/ModuleChain.h"
+
+#include "InitialChain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,9 +45,8 @@ void runEngine (benchmark::State& state, Engine& engine)
 template <typename Pick>
 void engineAlone (benchmark::State& s, Pick pick)
 {
-    HalcyraProcessor processor;
-    processor.prepareToPlay (benchRate, (int)s.range (0));
-    runEngine (s, *pick (*processor.moduleChain));
+    InitialChain initial (benchRate);
+    runEngine (s, *pick (initial.chain));
 }
 
 void contour (benchmark::State& s) { engineAlone (s, [] (ModuleChain& c) { return c.contour.get(); }); }

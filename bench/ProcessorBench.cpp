@@ -1,6 +1,8 @@
 #include "core/HalcyraProcessor.h"
 #include "engine/ModuleChain.h"
 
+#include "InitialChain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -52,13 +54,12 @@ void processBlock (benchmark::State& state)
 
 BENCHMARK (processBlock)->Arg (64)->Arg (512)->Arg (2048);
 
-// The module chain alone, all six engines.
+// The module chain alone, all six engines, every control at its initial value.
 void moduleChain (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
-    HalcyraProcessor processor;
-    processor.prepareToPlay (benchRate, blockSize);
-    auto& chain = *processor.moduleChain;
+    InitialChain initial (benchRate);
+    auto& chain = initial.chain;
 
     const auto input = makeTestSignal (blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);

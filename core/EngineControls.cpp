@@ -149,12 +149,12 @@ void stereoOn (EngineTargets& t, float isOn) noexcept
 
 void masterMix (EngineTargets& t, float fraction) noexcept
 {
-    t.mixSmoother.setTargetValue (fraction);
+    t.masterPath.setMixTarget (fraction);
 }
 
 void masterGain (EngineTargets& t, float gain) noexcept
 {
-    t.gainSmoother.setTargetValue (gain);
+    t.masterPath.setGainTarget (gain);
 }
 
 void masterBypass (EngineTargets& t, float isBypassed) noexcept
@@ -174,7 +174,7 @@ void HalcyraProcessor::driveControl (int parameterIndex, float value) noexcept
 
     if (info.setsAtOnce)
     {
-        EngineTargets targets{*moduleChain, mixSmoother, gainSmoother, *this};
+        EngineTargets targets{*moduleChain, masterPath, *this};
         info.setter (targets, info.engineQuantity (value));
         return;
     }
@@ -199,6 +199,6 @@ void HalcyraProcessor::applyControl (int parameterIndex, float v) noexcept
     if (info.setsAtOnce)
         return;
 
-    EngineTargets targets{*moduleChain, mixSmoother, gainSmoother, *this};
+    EngineTargets targets{*moduleChain, masterPath, *this};
     info.setter (targets, info.engineQuantity (v));
 }

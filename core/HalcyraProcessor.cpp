@@ -44,7 +44,7 @@ juce::AudioProcessor::BusesProperties HalcyraProcessor::mainBuses()
 
 void HalcyraProcessor::buildEngines()
 {
-    const auto rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const auto rate = masterPath.getSampleRate() > 0.0 ? masterPath.getSampleRate() : 44100.0;
 
     if (rate > 100.0)
     {
@@ -114,7 +114,96 @@ juce::int32 HalcyraProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioC
     return base;
 }
 
+void HalcyraProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    // No exception leaves for the host. A failed allocation is reported by
+    // isPrepared and tried again by the next prepare.
+    auto isBuilt = masterPath.prepare (newSampleRate, maximumBlockSize);
+    const auto fs = masterPath.getSampleRate();
+
+    // The chain keeps its own order: hosts may prepare on a thread other than
+    // the message thread, where `moduleOrder` is written.
+    if (fs > 100.0 && moduleChain != nullptr)
+    {
+        try
+        {
+            moduleChain->prepare (static_cast<float> (fs));
+        }
+        catch (...)
+        {
+            isBuilt = false;
+        }
+    }
+
+    lastPrepareSucceeded = isBuilt;
+
+    // Every value again for the rebuilt engines. The values are not stored
+    // anew: a host setting a parameter meanwhile must not be overwritten
+    // with the value read a moment before.
+    for (auto* parameter : parameters)
+        driveControl (parameter->getTableIndex(), parameter->getValue());
+
+    // The host never processes during prepare, so the engines can take the
+    // pushed values here rather than at the first block.
+    applyPendingControls();
+}
+
 void HalcyraProcessor::releaseResources() {}
+
+void HalcyraProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+    const auto n = buffer.getNumSamples();
+
+    for (auto channel = juce::jmin (ins, 2); channel < outs; ++channel)
+        buffer.clear (channel, 0, n);
+
+    // No room for a longer block: it passes unprocessed.
+    if (!masterPath.prepareBuffers (n))
+    {
+        passInputThrough (buffer);
+        return;
+    }
+
+    applyPendingControls();
+
+    // Two inputs process only into two outputs; a count other than one or
+    // two processes nothing.
+    if (ins == 2 ? outs != 2 : ins != 1)
+        return;
+
+    const juce::ScopedNoDenormals noDenormals;
+    masterPath.setLimiting (limiting.load (std::memory_order_relaxed));
+    masterPath.setCorrelationMetering (stereoCorrelation.load (std::memory_order_relaxed));
+
+    if (ins == 2)
+        masterPath.processStereo (buffer.getArrayOfWritePointers(), n, moduleChain.get());
+    else
+        masterPath.processMono (buffer.getReadPointer (0), buffer.getArrayOfWritePointers(), outs, n, moduleChain.get());
+}
+
+void HalcyraProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    passInputThrough (buffer);
+}
+
+void HalcyraProcessor::passInputThrough (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const auto n = buffer.getNumSamples();
+    auto firstSilent = juce::jmin (ins, 2);
+
+    if (ins == 1 && outs >= 2)
+    {
+        buffer.copyFrom (1, 0, buffer, 0, 0, n);
+        firstSilent = 2;
+    }
+
+    for (auto channel = firstSilent; channel < outs; ++channel)
+        buffer.clear (channel, 0, n);
+}
 
 juce::AudioProcessorEditor* HalcyraProcessor::createEditor()
 {

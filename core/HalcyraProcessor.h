@@ -5,8 +5,6 @@
 #include "core/GuiLink.h"
 #include "core/ParameterTable.h"
 #include "core/VerdelProcessor.h"
-#include "engine/CorrelationMeter.h"
-#include "engine/LinearSmoother.h"
 #include "core/maker/Identity.h"
 #include "core/maker/PluginSettings.h"
 #include "notifications/PluginNotifications.h"
@@ -35,6 +33,15 @@ public:
     // Whether the last prepare built everything it had to: false after an
     // allocation failed, when the engines are left as they were.
     bool isPrepared() const noexcept { return lastPrepareSucceeded; }
+
+    // The stereo correlation the master path publishes for the editor's
+    // meter; 0 for a mono output.
+    std::atomic<float>& publishedCorrelation() noexcept { return masterPath.publishedCorrelation(); }
+
+    // The six engines, read-only: their order, rate and build. Null only
+    // before the constructor has built them.
+    const ModuleChain* getModuleChain() const noexcept { return moduleChain.get(); }
+
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
@@ -75,12 +82,6 @@ public:
     // The order as the chain holds it, from any thread; `moduleOrder` when
     // there is no chain.
     std::array<int, 6> getModuleOrder() const noexcept;
-
-    // Sizes the work and dry buffers without shrinking their allocation.
-    void prepareBuffers (int numSamples);
-
-    // The master path on a two-channel buffer, in place; audio thread.
-    void processStereo (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     // Presets, message thread. The preset element carries the 25 values, the
     // module order and the version; the text form is the preset file's and
@@ -127,17 +128,12 @@ public:
     bool saveSettings (int chosenSettings = noChosenSetting);
 
     std::array<FloatParameter*, ParameterIndex::count> parameters {};
-    std::unique_ptr<ModuleChain> moduleChain;
 
     // Written by the editor, read by the audio thread.
     std::atomic<bool> limiting { false };
     std::atomic<bool> stereoCorrelation { true };
 
-    LinearSmoother gainSmoother;
-    LinearSmoother mixSmoother;
-    juce::AudioBuffer<float> dryBuffer;
     std::array<int, 6> moduleOrder { 0, 1, 2, 3, 4, 5 };
-    CorrelationMeter correlationMeter;
 
     // The news worker; its start-up check is the constructor's last step,
     // and it is destroyed after the settings store.
@@ -164,6 +160,7 @@ private:
     void applyControl (int parameterIndex, float value) noexcept;
 
     ControlMailbox<ParameterIndex::count> pendingControls;
+    std::unique_ptr<ModuleChain> moduleChain;
     GuiLink gui;
 
     bool lastPrepareSucceeded = true;
@@ -198,6 +195,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraProcessor)
 };
-
-// Adds both channels of `source` into `destination`, sample by sample.
-void addStereoBuffer (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source, int numSamples) noexcept;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-struct LinearSmoother;
+class MasterPath;
 class ModuleChain;
 class VerdelProcessor;
 
@@ -106,8 +106,7 @@ struct ShapeNumbers
 struct EngineTargets
 {
     ModuleChain& chain;
-    LinearSmoother& mixSmoother;
-    LinearSmoother& gainSmoother;
+    MasterPath& masterPath;
     VerdelProcessor& processor;
 };
 

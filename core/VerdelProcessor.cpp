@@ -8,34 +8,7 @@ VerdelProcessor::~VerdelProcessor() = default;
 
 void VerdelProcessor::setBypass (bool shouldBypass)
 {
-    if (bypassed.exchange (shouldBypass) == shouldBypass)
-        return;
-
-    // The ramps belong to the audio thread; it restarts them itself, so a
-    // restart never overlaps a running fade.
-    pendingFade.store (shouldBypass ? fadeIntoBypass : fadeOutOfBypass, std::memory_order_release);
-}
-
-void VerdelProcessor::takeBypassChange() noexcept
-{
-    const auto change = pendingFade.exchange (noFadeChange, std::memory_order_acquire);
-
-    if (change == noFadeChange)
-        return;
-
-    fadeTowardBypass = change == fadeIntoBypass;
-    bypassFadeDone.store (false, std::memory_order_relaxed);
-
-    if (fadeTowardBypass)
-    {
-        wetFadeOut.restart();
-        dryFadeIn.restart();
-    }
-    else
-    {
-        wetFadeIn.restart();
-        dryFadeOut.restart();
-    }
+    masterPath.setBypass (shouldBypass);
 }
 
 const juce::String VerdelProcessor::getName() const

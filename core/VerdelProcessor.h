@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SessionState.h"
-#include "engine/FadeRamp.h"
+#include "engine/MasterPath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,42 +33,15 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Audio thread: applies a bypass change made since the last call.
-    void takeBypassChange() noexcept;
-
-    // The direction the audio thread is fading in; follows `bypassed`.
-    bool isFadingTowardBypass() const noexcept { return fadeTowardBypass; }
-
-    FadeRamp wetFadeIn = FadeRamp::fadeInRamp();
-    FadeRamp dryFadeIn = FadeRamp::fadeInRamp();
-    FadeRamp wetFadeOut = FadeRamp::fadeOutRamp();
-    FadeRamp dryFadeOut = FadeRamp::fadeOutRamp();
-
-    // The master bypass state as last set.
-    std::atomic<bool> bypassed { false };
-
-    // Set on the audio thread once the fade into bypass has finished; from
-    // then on blocks pass through untouched.
-    std::atomic<bool> bypassFadeDone { false };
-
     // The preset path, the lock lists and the GUI options, shared by the
     // editor and the host's state calls.
     SessionState session;
 
-    double sampleRate = 44100.0;
-    int blockSize = 256;
-    juce::AudioBuffer<float> workBuffer;
+protected:
+    // The bypass crossfade, the work buffers and the rest of the audio work
+    // around the product's modules.
+    MasterPath masterPath;
 
 private:
-    enum PendingFade : int
-    {
-        noFadeChange = 0,
-        fadeIntoBypass,
-        fadeOutOfBypass
-    };
-
-    std::atomic<int> pendingFade { noFadeChange };
-    bool fadeTowardBypass = false;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VerdelProcessor)
 };

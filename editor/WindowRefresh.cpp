@@ -107,7 +107,7 @@ void HalcyraPluginWindow::timerCallback (int timerID)
     if (processor.stereoCorrelation.load() && correlationBar.isVisible())
     {
         const auto previous = correlationBar.value;
-        correlationBar.setMeasurement (processor.correlationMeter.correlation.load (std::memory_order_relaxed));
+        correlationBar.setMeasurement (processor.publishedCorrelation().load (std::memory_order_relaxed));
         // A still meter (no audio running) costs nothing.
         if (correlationBar.value != previous)
             correlationBar.repaint();

@@ -76,8 +76,8 @@ TEST (MemoryLimit, PrepareAtAnyRateStaysSmallAndDoesNotThrow)
         }
 
         EXPECT_TRUE (processor.isPrepared());
-        EXPECT_EQ (processor.moduleChain->getPreparedRate(), c.builtRate);
-        EXPECT_EQ (processor.moduleChain->ensemble->getSampleRate(), c.builtRate);
+        EXPECT_EQ (processor.getModuleChain()->getPreparedRate(), c.builtRate);
+        EXPECT_EQ (processor.getModuleChain()->ensemble->getSampleRate(), c.builtRate);
 
         juce::AudioBuffer<float> buffer (2, 512);
         buffer.clear();
@@ -95,7 +95,7 @@ TEST (MemoryLimit, AFailedBuildIsBuiltAgainAtTheSameRate)
 {
     HalcyraProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    const auto* vibe = processor.moduleChain->vibe.get();
+    const auto* vibe = processor.getModuleChain()->vibe.get();
 
     {
         const ScopedHeapLimit limit (limitAboveLiveBytes);
@@ -105,14 +105,14 @@ TEST (MemoryLimit, AFailedBuildIsBuiltAgainAtTheSameRate)
 
     // The chain stays whole, built for the old rate.
     EXPECT_FALSE (processor.isPrepared());
-    EXPECT_EQ (processor.moduleChain->vibe.get(), vibe);
-    EXPECT_EQ (processor.moduleChain->getPreparedRate(), 48000.0);
-    EXPECT_EQ (processor.moduleChain->ensemble->getSampleRate(), 48000.0);
+    EXPECT_EQ (processor.getModuleChain()->vibe.get(), vibe);
+    EXPECT_EQ (processor.getModuleChain()->getPreparedRate(), 48000.0);
+    EXPECT_EQ (processor.getModuleChain()->ensemble->getSampleRate(), 48000.0);
 
     EXPECT_NO_THROW (processor.prepareToPlay (96000.0, 512));
     EXPECT_TRUE (processor.isPrepared());
-    EXPECT_EQ (processor.moduleChain->getPreparedRate(), 96000.0);
-    EXPECT_EQ (processor.moduleChain->ensemble->getSampleRate(), 96000.0);
+    EXPECT_EQ (processor.getModuleChain()->getPreparedRate(), 96000.0);
+    EXPECT_EQ (processor.getModuleChain()->ensemble->getSampleRate(), 96000.0);
 }
 
 TEST (MemoryLimit, AFailedChainBuildChangesNothing)

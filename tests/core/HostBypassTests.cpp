@@ -65,8 +65,6 @@ TEST (HostBypass, SoundsLikeMasterBypassInEveryLayout)
             masterBypassed.processBlock (buffer, midi);
         }
 
-        ASSERT_TRUE (masterBypassed.bypassFadeDone.load());
-
         for (int b = 0; b < 4; ++b)
         {
             const auto input = hostBlock (layout, generator);

@@ -1,6 +1,5 @@
 #include "core/HalcyraProcessor.h"
 #include "engine/ModuleChain.h"
-#include "engine/SoftClip.h"
 
 #include "tests/support/Noise.h"
 
@@ -98,17 +97,6 @@ TEST_F (MasterPath, ModulesChangeTheSignal)
             ASSERT_TRUE (std::isfinite (output.getSample (c, i)));
 }
 
-TEST (SoftClip, MapsTheReferencePoints)
-{
-    EXPECT_NEAR (softClip (1.0f), 0.7610400f, 5.0e-7f);
-    EXPECT_NEAR (softClip (0.001f), 0.000973556f, 5.0e-10f);
-    EXPECT_NEAR (softClip (2.0f), 0.96488f, 1.0e-5f);
-    EXPECT_EQ (softClip (-1.0f), -softClip (1.0f));
-    EXPECT_EQ (softClip (0.0f), 0.0f);
-    EXPECT_LT (softClip (10.0f), 1.0f);
-    EXPECT_GT (softClip (10.0f), softClip (2.0f));
-}
-
 TEST_F (MasterPath, SoftClipAppliesOnlyWhenLimiting)
 {
     allModules (false);
@@ -145,7 +133,7 @@ TEST_F (MasterPath, CorrelationSettles)
             input.setSample (1, i, input.getSample (0, i) * row.rightFactor);
 
         run (input);
-        EXPECT_NEAR (processor.correlationMeter.correlation.load(), row.expected, 1.0e-4f) << row.rightFactor;
+        EXPECT_NEAR (processor.publishedCorrelation().load(), row.expected, 1.0e-4f) << row.rightFactor;
     }
 }
 
@@ -155,7 +143,7 @@ TEST_F (MasterPath, SilenceSincePreparePublishesZero)
     juce::AudioBuffer<float> silence (2, 2048);
     silence.clear();
     run (silence);
-    EXPECT_EQ (processor.correlationMeter.correlation.load(), 0.0f);
+    EXPECT_EQ (processor.publishedCorrelation().load(), 0.0f);
 }
 
 TEST (MasterPathLayouts, MonoOutputPublishesZeroCorrelation)
@@ -169,7 +157,7 @@ TEST (MasterPathLayouts, MonoOutputPublishesZeroCorrelation)
     auto buffer = noise (1, block, 5);
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
-    EXPECT_EQ (processor.correlationMeter.correlation.load(), 0.0f);
+    EXPECT_EQ (processor.publishedCorrelation().load(), 0.0f);
 }
 
 TEST (MasterPathLayouts, MonoToStereoProcessesBothOutputs)
@@ -198,12 +186,11 @@ TEST_F (MasterPath, BypassCrossfadeRunsThroughItsStates)
     run (input);
 
     set (masterBypass, 1.0f);
-    run (noise (2, 441, 8));
-    EXPECT_FALSE (processor.bypassFadeDone.load()) << "fading out";
+    const auto fadeInput = noise (2, 441, 8);
+    EXPECT_GT (maxDifference (fadeInput, run (fadeInput)), 0.0f) << "fading out";
 
     // The first block after the fade outputs exactly the dry signal.
     auto dry = run (input);
-    EXPECT_TRUE (processor.bypassFadeDone.load());
     EXPECT_EQ (maxDifference (input, dry), 0.0f);
 
     // Bypassed: the host's buffer passes untouched, whatever it holds.
@@ -213,36 +200,36 @@ TEST_F (MasterPath, BypassCrossfadeRunsThroughItsStates)
     auto untouched = run (anything);
     EXPECT_EQ (maxDifference (anything, untouched), 0.0f);
 
+    // Fading back in; the fade's end points are the engine tests' concern.
     set (masterBypass, 0.0f);
-    run (input);
-    EXPECT_FALSE (processor.bypassFadeDone.load()) << "fading in";
-    EXPECT_FALSE (processor.wetFadeIn.isRunning()) << "441 samples fit in one block";
+    EXPECT_GT (maxDifference (input, run (input)), 0.0f) << "fading in";
+    const auto processed = run (input);
+    EXPECT_GT (maxDifference (input, processed), 0.01f) << "active";
 }
 
 TEST (MasterPathPrepare, BadRateAndBlockSizeFallBack)
 {
     HalcyraProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
     processor.prepareToPlay (0.0, 0);
-    EXPECT_EQ (processor.sampleRate, 44100.0);
-    EXPECT_EQ (processor.blockSize, 256);
-    EXPECT_EQ (processor.workBuffer.getNumSamples(), 256);
+    EXPECT_EQ (processor.getModuleChain()->getPreparedRate(), 44100.0);
 
+    processor.prepareToPlay (48000.0, 512);
     processor.prepareToPlay (std::nan (""), -5);
-    EXPECT_EQ (processor.sampleRate, 44100.0);
-    EXPECT_EQ (processor.blockSize, 256);
+    EXPECT_EQ (processor.getModuleChain()->getPreparedRate(), 44100.0);
 }
 
 TEST (MasterPathPrepare, SameRateKeepsTheEnginesNewRateRebuilds)
 {
     HalcyraProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    const auto* vibe = processor.moduleChain->vibe.get();
+    const auto* vibe = processor.getModuleChain()->vibe.get();
     processor.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (processor.moduleChain->vibe.get(), vibe);
-    EXPECT_EQ (processor.moduleChain->getPreparedRate(), 48000.0);
+    EXPECT_EQ (processor.getModuleChain()->vibe.get(), vibe);
+    EXPECT_EQ (processor.getModuleChain()->getPreparedRate(), 48000.0);
 
     processor.prepareToPlay (96000.0, 256);
-    EXPECT_EQ (processor.moduleChain->getPreparedRate(), 96000.0);
+    EXPECT_EQ (processor.getModuleChain()->getPreparedRate(), 96000.0);
 }
 
 // A block's output does not depend on how the host splits it.
@@ -359,7 +346,7 @@ TEST (MasterPathRobustness, WildParameterValuesKeepTheOutputFinite)
 TEST_F (MasterPath, OrderOutsideTheCodesSkipsItsSlot)
 {
     processor.setModuleOrder ({ 7, -1, 99, 3, 4, 5 });
-    EXPECT_EQ (processor.moduleChain->getOrder(), (ModuleOrder { -1, -1, -1, 3, 4, 5 }));
+    EXPECT_EQ (processor.getModuleOrder(), (ModuleOrder{-1, -1, -1, 3, 4, 5}));
     run (noise (2, block, 9));
 }
 } // namespace

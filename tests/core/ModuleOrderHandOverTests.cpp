@@ -86,7 +86,7 @@ TEST (ModuleOrderHandOver, ReorderingWhileTheHostPreparesAndSaves)
     saving.join();
 
     EXPECT_EQ (tornStates.load(), 0);
-    EXPECT_EQ (processor.moduleChain->getOrder(), order) << "prepare keeps the order it found";
+    EXPECT_EQ (processor.getModuleOrder(), order) << "prepare keeps the order it found";
 }
 
 // A host restoring its state on its own thread while the editor drops a
@@ -117,7 +117,7 @@ TEST (ModuleOrderHandOver, StateRestoredOffTheMessageThreadWhileTheEditorReorder
     host.join();
     messageloop::pumpPending();
 
-    EXPECT_EQ (processor.moduleOrder, processor.moduleChain->getOrder());
+    EXPECT_EQ (processor.moduleOrder, processor.getModuleOrder());
 }
 
 // Off the message thread the copy waits for the message thread; the chain

@@ -109,7 +109,7 @@ TEST (NonFiniteInput, ASampleCountsAsZero)
                     for (int i = 0; i < samples; ++i)
                         ASSERT_EQ (output.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
 
-                EXPECT_EQ (rig.processor.correlationMeter.correlation.load(), reference.processor.correlationMeter.correlation.load());
+                EXPECT_EQ (rig.processor.publishedCorrelation().load(), reference.processor.publishedCorrelation().load());
             }
         }
     }

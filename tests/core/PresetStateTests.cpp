@@ -129,7 +129,7 @@ TEST_F (PresetState, StateRoundTripsIntoASecondInstance)
         EXPECT_EQ (value (second, i), value (first, i)) << i;
 
     EXPECT_EQ (second.moduleOrder, (std::array<int, 6> { 5, 4, 3, 2, 1, 0 }));
-    EXPECT_EQ (second.moduleChain->getOrder(), (ModuleOrder { 5, 4, 3, 2, 1, 0 }));
+    EXPECT_EQ (second.getModuleOrder(), (ModuleOrder{5, 4, 3, 2, 1, 0}));
 
     juce::MemoryBlock again;
     second.getStateInformation (again);
@@ -215,7 +215,7 @@ TEST_F (PresetState, ModuleAttributesFollowTheMovingSwitch)
     HalcyraProcessor moving;
     moving.loadPresetFromText (text);
     EXPECT_EQ (moving.moduleOrder, (std::array<int, 6> { 5, 1, 2, 3, 4, 0 })) << "a missing slot keeps its own code";
-    EXPECT_EQ (moving.moduleChain->getOrder(), (ModuleOrder { 5, 1, 2, 3, 4, 0 }));
+    EXPECT_EQ (moving.getModuleOrder(), (ModuleOrder{5, 1, 2, 3, 4, 0}));
 
     HalcyraProcessor fixed;
     fixed.session.setAllowModulesToMove (false);

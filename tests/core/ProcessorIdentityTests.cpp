@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 namespace
 {
 class ProcessorIdentity : public testing::Test
@@ -98,51 +101,41 @@ TEST_F (ProcessorIdentity, AaxIdsFollowTheMainLayout)
     }
 }
 
-// The crossfade ramps belong to the audio thread; a bypass change restarts
-// them there once, however often the same state is set.
-TEST_F (ProcessorIdentity, SetBypassRestartsTheRampsOnce)
-{
-    processor.setBypass (true);
-    processor.takeBypassChange();
-    EXPECT_EQ (processor.wetFadeOut.gain, 1.0f);
-    EXPECT_EQ (processor.dryFadeIn.gain, 0.0f);
-
-    // Half-way through the fade, the same state again restarts nothing.
-    float samples[2][200] {};
-    float* channels[] = { samples[0], samples[1] };
-    processor.wetFadeOut.applyTo (channels, 2, 200);
-    processor.dryFadeIn.applyTo (channels, 2, 200);
-    const auto wetGain = processor.wetFadeOut.gain;
-    const auto dryGain = processor.dryFadeIn.gain;
-
-    processor.setBypass (true);
-    processor.takeBypassChange();
-    EXPECT_EQ (processor.wetFadeOut.gain, wetGain);
-    EXPECT_EQ (processor.dryFadeIn.gain, dryGain);
-    EXPECT_TRUE (processor.isFadingTowardBypass());
-
-    processor.setBypass (false);
-    processor.takeBypassChange();
-    EXPECT_EQ (processor.wetFadeIn.gain, 0.0f);
-    EXPECT_EQ (processor.dryFadeOut.gain, 1.0f);
-    EXPECT_FALSE (processor.isFadingTowardBypass());
-}
-
-TEST_F (ProcessorIdentity, BypassOffOnAnActiveProcessorChangesNothing)
-{
-    processor.setBypass (false);
-    processor.takeBypassChange();
-    EXPECT_EQ (processor.wetFadeIn.gain, 1.0f);
-    EXPECT_EQ (processor.dryFadeOut.gain, 0.0f);
-    EXPECT_FALSE (processor.wetFadeIn.isRunning());
-    EXPECT_FALSE (processor.dryFadeOut.isRunning());
-}
-
+// "Master Bypass" from 0.5 up bypasses: once the crossfade is over a block
+// leaves untouched; below 0.5 the modules process again.
 TEST_F (ProcessorIdentity, MasterBypassParameterDrivesTheBypass)
 {
-    processor.parameters[ParameterIndex::masterBypass]->setValue (1.0f);
-    EXPECT_TRUE (processor.bypassed.load());
-    processor.parameters[ParameterIndex::masterBypass]->setValue (0.2f);
-    EXPECT_FALSE (processor.bypassed.load());
+    processor.prepareToPlay (44100.0, 512);
+    std::mt19937 generator (3);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+
+    auto differenceAfterFade = [&] (float value)
+    {
+        processor.parameters[ParameterIndex::masterBypass]->setValue (value);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::AudioBuffer<float> input;
+        juce::MidiBuffer midi;
+
+        // The fourth block: 441 samples of fade and the block that ends it are past.
+        for (int b = 0; b < 4; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, noise (generator));
+
+            input = buffer;
+            processor.processBlock (buffer, midi);
+        }
+
+        float worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                worst = juce::jmax (worst, std::abs (buffer.getSample (c, i) - input.getSample (c, i)));
+
+        return worst;
+    };
+
+    EXPECT_EQ (differenceAfterFade (1.0f), 0.0f);
+    EXPECT_GT (differenceAfterFade (0.2f), 0.01f);
 }
 } // namespace

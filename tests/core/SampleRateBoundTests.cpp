@@ -35,8 +35,7 @@ TEST (SampleRateBound, UnusableRatesPrepareWithoutThrowing)
         HalcyraProcessor processor;
         processor.prepareToPlay (48000.0, 256);
         EXPECT_NO_THROW (processor.prepareToPlay (c.rate, 256));
-        EXPECT_EQ (processor.sampleRate, c.builtRate);
-        EXPECT_EQ (processor.moduleChain->getPreparedRate(), c.builtRate);
+        EXPECT_EQ (processor.getModuleChain()->getPreparedRate(), c.builtRate);
 
         juce::AudioBuffer<float> buffer (2, 256);
         buffer.clear();

@@ -97,7 +97,7 @@ TEST (IdleRefresh, TicksWithNothingChangedRepaintNothing)
         if (state.hostValue >= 0.0f)
             for (auto* parameter : processor->parameters)
                 parameter->setValueNotifyingHost (state.hostValue);
-        processor->correlationMeter.correlation.store (state.correlation);
+        processor->publishedCorrelation().store (state.correlation);
 
         tick (window);
         repaints = 0;

@@ -5,6 +5,7 @@
 #include "engine/ModuleChain.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -163,7 +164,7 @@ TEST (ModuleDrag, DragsReorderThePanelsAndCommitOnRelease)
         EXPECT_TRUE (open.window->indicator.isVisible());
         EXPECT_EQ (open.window->indicator.getBounds(), panel.getBounds());
         EXPECT_EQ (open.processor->moduleOrder, (Order{0, 1, 2, 3, 4, 5})) << "nothing is committed while dragging";
-        EXPECT_EQ (open.processor->moduleChain->getOrder(), (Order{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ (open.processor->getModuleOrder(), (Order{0, 1, 2, 3, 4, 5}));
 
         // Every other panel stands in, or glides to, its new slot.
         for (int slot = 0; slot < 6; ++slot)
@@ -182,7 +183,7 @@ TEST (ModuleDrag, DragsReorderThePanelsAndCommitOnRelease)
         EXPECT_FALSE (open.window->indicator.isVisible());
         EXPECT_FALSE (panel.dragging);
         EXPECT_EQ (open.processor->moduleOrder, row.expected);
-        EXPECT_EQ (open.processor->moduleChain->getOrder(), row.expected);
+        EXPECT_EQ (open.processor->getModuleOrder(), row.expected);
         EXPECT_EQ (open.stateOrder(), row.expected);
 
         open.finishAnimations();
@@ -205,8 +206,11 @@ TEST (ModuleDrag, PressAndReleaseFinishesAnimationsAndWritesTheOrderAgain)
     open.window->syncModuleOrderFromProcessor();
     ASSERT_TRUE (open.window->contourModule.animator.isAnimating());
 
-    // Something else in the chain: the release must write the shown order.
-    open.processor->moduleChain->setOrder ({0, 1, 2, 3, 4, 5});
+    // Something else in the chain (a host restoring state on its own
+    // thread): the release must write the shown order.
+    std::thread host ([&open]
+                      { open.processor->setModuleOrder ({0, 1, 2, 3, 4, 5}); });
+    host.join();
 
     Gesture gesture (open.window->stereoModule);
     gesture.press();
@@ -218,7 +222,7 @@ TEST (ModuleDrag, PressAndReleaseFinishesAnimationsAndWritesTheOrderAgain)
     EXPECT_EQ (open.window->contourModule.getBounds(), slotBounds (5));
     EXPECT_EQ (open.window->panelOrder, shown);
     EXPECT_EQ (open.processor->moduleOrder, shown);
-    EXPECT_EQ (open.processor->moduleChain->getOrder(), shown);
+    EXPECT_EQ (open.processor->getModuleOrder(), shown);
 }
 
 TEST (ModuleDrag, WithSwappingOffNothingMovesAndNoFrameShows)
@@ -240,7 +244,7 @@ TEST (ModuleDrag, WithSwappingOffNothingMovesAndNoFrameShows)
     gesture.release();
 
     EXPECT_EQ (open.window->panelOrder, (Order{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ (open.processor->moduleChain->getOrder(), (Order{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ (open.processor->getModuleOrder(), (Order{0, 1, 2, 3, 4, 5}));
 
     for (int code = 0; code < 6; ++code)
         EXPECT_FALSE (open.window->getModulePanel (code)->animator.isAnimating()) << code;
@@ -263,7 +267,7 @@ TEST (ModuleDrag, SwappingOffDuringADragLeavesTheProcessorsOrder)
     gesture.release();
     EXPECT_FALSE (panel.dragging);
     EXPECT_FALSE (open.window->indicator.isVisible());
-    EXPECT_EQ (open.processor->moduleChain->getOrder(), (Order{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ (open.processor->getModuleOrder(), (Order{0, 1, 2, 3, 4, 5}));
 
     open.window->syncModuleOrderFromProcessor();
     open.finishAnimations();
@@ -289,7 +293,7 @@ TEST (ModuleDrag, PanelsFollowAPresetsOrder)
 
     open.finishAnimations();
     EXPECT_EQ (open.window->contourModule.getBounds(), slotBounds (3));
-    EXPECT_EQ (open.processor->moduleChain->getOrder(), order);
+    EXPECT_EQ (open.processor->getModuleOrder(), order);
 }
 
 TEST (ModuleDrag, TheWindowIgnoresOrdersItCannotShowAndOrdersDuringADrag)
@@ -307,7 +311,7 @@ TEST (ModuleDrag, TheWindowIgnoresOrdersItCannotShowAndOrdersDuringADrag)
     open.window->syncModuleOrderFromProcessor();
     EXPECT_EQ (open.window->panelOrder, (Order{0, 1, 2, 3, 4, 5})) << "a drag in progress wins until released";
     gesture.release();
-    EXPECT_EQ (open.processor->moduleChain->getOrder(), (Order{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ (open.processor->getModuleOrder(), (Order{0, 1, 2, 3, 4, 5}));
 }
 
 // With HALCYRA_SNAPSHOT_DIR set, the window mid-drag is saved for a look.

@@ -232,7 +232,7 @@ TEST (Randomizer, ShufflesTheModulesOnlyWhileSwappingIsAllowed)
     open.open();
     auto& processor = *open.processor;
     processor.prepareToPlay (48000.0, 256);
-    ASSERT_NE (processor.moduleChain, nullptr);
+    ASSERT_NE (processor.getModuleChain(), nullptr);
     const std::array<int, 6> identity{0, 1, 2, 3, 4, 5};
 
     processor.session.setAllowModulesToMove (false);
@@ -240,7 +240,7 @@ TEST (Randomizer, ShufflesTheModulesOnlyWhileSwappingIsAllowed)
     {
         open.window().randomizeParameters();
         EXPECT_EQ (processor.moduleOrder, identity);
-        EXPECT_EQ (processor.moduleChain->getOrder(), identity);
+        EXPECT_EQ (processor.getModuleOrder(), identity);
     }
 
     // Each shuffle keeps the order with chance 1/720; five in a row never do.
@@ -252,7 +252,7 @@ TEST (Randomizer, ShufflesTheModulesOnlyWhileSwappingIsAllowed)
         auto sorted = processor.moduleOrder;
         std::sort (sorted.begin(), sorted.end());
         EXPECT_EQ (sorted, identity);
-        EXPECT_EQ (processor.moduleChain->getOrder(), processor.moduleOrder);
+        EXPECT_EQ (processor.getModuleOrder(), processor.moduleOrder);
         seen.insert (processor.moduleOrder);
     }
     seen.erase (identity);

@@ -248,7 +248,7 @@ TEST (WindowRefresh, MeterShowsTheClampedSmoothedCorrelationWhileOn)
 {
     OpenWindow open;
     auto& w = *open.window;
-    auto& published = open.processor->correlationMeter.correlation;
+    auto& published = open.processor->publishedCorrelation();
     ASSERT_TRUE (w.correlationBar.isVisible());
 
     const std::pair<float, float> rows[] = {{0.4f, 0.4f}, {3.0f, 1.0f}, {-7.0f, -1.0f}};
@@ -421,7 +421,7 @@ TEST (WindowMaster, SnapshotsAtEveryScale)
     auto& w = *open.window;
     open.parameter (masterGain).setValueNotifyingHost (0.75f);
     open.parameter (masterMix).setValueNotifyingHost (0.4f);
-    open.processor->correlationMeter.correlation = 0.6f;
+    open.processor->publishedCorrelation() = 0.6f;
     open.tick();
     w.actionListenerCallback ("LockParameterAll");
 
