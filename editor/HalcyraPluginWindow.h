@@ -4,6 +4,7 @@
 #include "editor/CorrelationBarComponent.h"
 #include "editor/Indicator.h"
 #include "editor/Module.h"
+#include "editor/PresetSaveDialog.h"
 #include "kit/ComboboxSubmenu.h"
 #include "kit/LoadingOverlay.h"
 #include "kit/RoundedBoxes.h"
@@ -171,6 +172,7 @@ public:
     HalcyraProcessor& processor;
     HalcyraEditor& editor;
     std::unique_ptr<juce::FileChooser> saveChooser;
+    std::unique_ptr<PresetSaveDialog> saveDialog;
     // Shows the preset commands' message boxes without a modal loop; the
     // callback gets the box's result (with two buttons 1 for the first, 0 for
     // the second or a dismissal). Tests put in their own.

@@ -207,12 +207,6 @@ TEST_P (HostPresetCommands, ClosingTheEditorWithTheSaveDialogOpenIsSafe)
                                             if (!folderExisted)
                                                 folder.deleteRecursively();
                                         }};
-    // JUCE's VST2 wrapper keeps the editor while a modal dialog is up, so
-    // the dialog outlives the closed editor, and unloading then sometimes
-    // crashes in the plug-in's own message thread (XFreeGC while repainting).
-    if (juce::String (GetParam().formatName) == "VST")
-        GTEST_SKIP() << "the VST2 editor keeps its dialog after closing; unloading then can crash";
-
     click (saveButton);
     ASSERT_NE (waitForWindow ("Save Preset"), 0u) << "no file chooser";
 
