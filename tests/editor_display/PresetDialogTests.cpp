@@ -167,15 +167,16 @@ TEST_F (PresetDialogs, TheDeleteQuestionAsksAndItsOkTrashesTheFile)
     for (const auto* button : {"Cancel", "OK"})
     {
         window->confirmDeletePreset();
-        auto* alert = topModal<juce::AlertWindow>();
+        auto* alert = shownWindow<juce::AlertWindow>();
         ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (topModal<juce::Component>(), nullptr) << "see the save dialog's test";
         EXPECT_EQ (alert->getName(), "Delete Preset");
         EXPECT_EQ (alert->getNumButtons(), 2);
         if (juce::String (button) == "OK")
             snapshot (*alert, "delete-question");
         alert->triggerButtonClick (button);
         pumpMessages();
-        EXPECT_EQ (topModal<juce::AlertWindow>(), nullptr);
+        EXPECT_EQ (shownWindow<juce::AlertWindow>(), nullptr);
         EXPECT_EQ (file.existsAsFile(), juce::String (button) == "Cancel") << button;
     }
     EXPECT_EQ (bytesOf (home.folder().getChildFile (".local/share/Trash/files/Warm Pad.bxp")), "warm");
@@ -238,7 +239,7 @@ TEST_F (PresetDialogs, TheSaveDialogAsksBeforeOverwriting)
         ASSERT_NE (save, nullptr);
         save->triggerClick();
 
-        auto* alert = topModal<juce::AlertWindow>();
+        auto* alert = shownWindow<juce::AlertWindow>();
         ASSERT_NE (alert, nullptr) << answer;
         EXPECT_EQ (alert->getName(), "File already exists");
         alert->triggerButtonClick (answer);
