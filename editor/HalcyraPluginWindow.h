@@ -4,6 +4,8 @@
 #include "editor/CorrelationBarComponent.h"
 #include "editor/Indicator.h"
 #include "editor/Module.h"
+#include "editor/PresetMessageBox.h"
+#include "editor/PresetSaveDialog.h"
 #include "kit/ComboboxSubmenu.h"
 #include "kit/LoadingOverlay.h"
 #include "kit/RoundedBoxes.h"
@@ -171,12 +173,15 @@ public:
     HalcyraProcessor& processor;
     HalcyraEditor& editor;
     std::unique_ptr<juce::FileChooser> saveChooser;
-    // Shows the preset commands' message boxes without a modal loop; the
+    std::unique_ptr<PresetSaveDialog> saveDialog;
+    // The message box shown last; a new one replaces it unanswered.
+    std::unique_ptr<PresetMessageBox> presetMessageBox;
+    // Shows the preset commands' message boxes without a modal state; the
     // callback gets the box's result (with two buttons 1 for the first, 0 for
     // the second or a dismissal). Tests put in their own.
     std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> showPresetMessage =
-        [] (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
-    { juce::AlertWindow::showAsync (options, std::move (callback)); };
+        [this] (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
+    { presetMessageBox = std::make_unique<PresetMessageBox> (options, std::move (callback)); };
     juce::OpenGLContext openGLContext;
 
     // Hands an address to the default browser; tests replace it. Only the

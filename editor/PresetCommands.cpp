@@ -59,6 +59,21 @@ void HalcyraPluginWindow::savePresetAs()
     if (!proposed.exists())
         (lastPart (presetBox.getPresetPath()).isEmpty() ? proposed : proposed.getParentDirectory()).createDirectory();
 
+    // JUCE's own dialog is not modal (see PresetSaveDialog); a desktop
+    // dialog tool runs in its own process.
+    saveChooser.reset();
+    saveDialog.reset();
+    if (!juce::FileChooser::isPlatformDialogAvailable())
+    {
+        saveDialog = std::make_unique<PresetSaveDialog> (
+            "Save Preset", proposed, presetPattern,
+            [this] (const juce::MessageBoxOptions& options, std::function<void (int)> answer)
+            { showPresetMessage (options, std::move (answer)); },
+            [this] (const juce::File& chosen)
+            { savePresetToFile (chosen); });
+        return;
+    }
+
     saveChooser = std::make_unique<juce::FileChooser> ("Save Preset", proposed, presetPattern, true);
     // The desktop's dialog tool is started in the proposal's folder by
     // changing the process's working folder: give the host its own back.

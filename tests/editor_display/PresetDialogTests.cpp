@@ -46,6 +46,18 @@ Type* topModal()
     return manager->getNumModalComponents() > 0 ? dynamic_cast<Type*> (manager->getModalComponent (0)) : nullptr;
 }
 
+// A window of the given type shown on the desktop; null when there is none.
+template <typename Type>
+Type* shownWindow()
+{
+    pumpMessages();
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* typed = dynamic_cast<Type*> (desktop.getComponent (i)); typed != nullptr && typed->isVisible())
+            return typed;
+    return nullptr;
+}
+
 template <typename Type>
 Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& matches)
 {
@@ -155,15 +167,16 @@ TEST_F (PresetDialogs, TheDeleteQuestionAsksAndItsOkTrashesTheFile)
     for (const auto* button : {"Cancel", "OK"})
     {
         window->confirmDeletePreset();
-        auto* alert = topModal<juce::AlertWindow>();
+        auto* alert = shownWindow<juce::AlertWindow>();
         ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (topModal<juce::Component>(), nullptr) << "see the save dialog's test";
         EXPECT_EQ (alert->getName(), "Delete Preset");
         EXPECT_EQ (alert->getNumButtons(), 2);
         if (juce::String (button) == "OK")
             snapshot (*alert, "delete-question");
         alert->triggerButtonClick (button);
         pumpMessages();
-        EXPECT_EQ (topModal<juce::AlertWindow>(), nullptr);
+        EXPECT_EQ (shownWindow<juce::AlertWindow>(), nullptr);
         EXPECT_EQ (file.existsAsFile(), juce::String (button) == "Cancel") << button;
     }
     EXPECT_EQ (bytesOf (home.folder().getChildFile (".local/share/Trash/files/Warm Pad.bxp")), "warm");
@@ -176,8 +189,11 @@ TEST_F (PresetDialogs, TheSaveDialogProposesAndWritesTheTypedName)
         GTEST_SKIP() << "a desktop dialog tool is installed; JUCE's own dialog is not used";
 
     window->savePresetAs();
-    auto* dialog = topModal<juce::FileChooserDialogBox>();
+    auto* dialog = shownWindow<juce::FileChooserDialogBox>();
     ASSERT_NE (dialog, nullptr);
+    // A VST2 host's JUCE wrapper keeps an editor closed while something is
+    // modal, and on Linux that editor then lingers with the dialog frozen.
+    EXPECT_EQ (topModal<juce::Component>(), nullptr);
     EXPECT_EQ (dialog->getName(), "Save Preset");
     auto* browser = findChild<juce::FileBrowserComponent> (*dialog, [] (auto&)
                                                            { return true; });
@@ -198,4 +214,40 @@ TEST_F (PresetDialogs, TheSaveDialogProposesAndWritesTheTypedName)
     EXPECT_EQ (bytesOf (written), processor->createPresetText().toStdString());
     EXPECT_EQ (window->presetBox.getPresetPath(), written.getFullPathName());
     EXPECT_EQ (processor->session.currentPresetPath(), written.getFullPathName());
+}
+
+// A name that exists asks first: Cancel returns to the dialog with the file
+// untouched, Overwrite writes it and closes the dialog.
+TEST_F (PresetDialogs, TheSaveDialogAsksBeforeOverwriting)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a desktop dialog tool is installed; JUCE's own dialog is not used";
+
+    const auto existing = preset ("User/Taken.bxp", "old");
+    for (const char* answer : {"Cancel", "Overwrite"})
+    {
+        if (shownWindow<juce::FileChooserDialogBox>() == nullptr)
+            window->savePresetAs();
+        auto* dialog = shownWindow<juce::FileChooserDialogBox>();
+        ASSERT_NE (dialog, nullptr) << answer;
+        auto* browser = findChild<juce::FileBrowserComponent> (*dialog, [] (auto&)
+                                                               { return true; });
+        ASSERT_NE (browser, nullptr);
+        browser->setFileName ("Taken.bxp");
+        auto* save = findChild<juce::TextButton> (*dialog, [] (auto& b)
+                                                  { return b.getButtonText() == "Save"; });
+        ASSERT_NE (save, nullptr);
+        save->triggerClick();
+
+        auto* alert = shownWindow<juce::AlertWindow>();
+        ASSERT_NE (alert, nullptr) << answer;
+        EXPECT_EQ (alert->getName(), "File already exists");
+        alert->triggerButtonClick (answer);
+        pumpMessages();
+
+        const auto overwritten = juce::String (answer) == "Overwrite";
+        EXPECT_EQ (bytesOf (existing) == "old", !overwritten) << answer;
+        EXPECT_EQ (shownWindow<juce::FileChooserDialogBox>() != nullptr, !overwritten) << answer;
+    }
+    EXPECT_EQ (bytesOf (existing), processor->createPresetText().toStdString());
 }

@@ -196,9 +196,9 @@ TEST_P (HostPresetCommands, SaveWritesTheTypedNameWithTheHostsValues)
     EXPECT_EQ (xml->getDoubleAttribute ("VibeDepth", -1.0), 0.375);
 }
 
-// A host may close the editor while the save dialog is open, then unload
-// the plug-in: neither may crash.
-TEST_P (HostPresetCommands, ClosingTheEditorWithTheSaveDialogOpenIsSafe)
+// A host may close the editor while one of its dialogs is open, then unload
+// the plug-in: the dialog goes with the editor, and nothing crashes.
+TEST_P (HostPresetCommands, ClosingTheEditorWithADialogOpenTakesItAlong)
 {
     const auto folder = presetsFolder().getChildFile ("User");
     const auto folderExisted = folder.exists();
@@ -207,18 +207,26 @@ TEST_P (HostPresetCommands, ClosingTheEditorWithTheSaveDialogOpenIsSafe)
                                             if (!folderExisted)
                                                 folder.deleteRecursively();
                                         }};
-    // JUCE's VST2 wrapper keeps the editor while a modal dialog is up, so
-    // the dialog outlives the closed editor, and unloading then sometimes
-    // crashes in the plug-in's own message thread (XFreeGC while repainting).
-    if (juce::String (GetParam().formatName) == "VST")
-        GTEST_SKIP() << "the VST2 editor keeps its dialog after closing; unloading then can crash";
+    struct Row
+    {
+        juce::Rectangle<int> button;
+        const char* title;
+    };
+    for (const auto& row : {Row{saveButton, "Save Preset"}, Row{deleteButton, "Delete Preset"}})
+    {
+        SCOPED_TRACE (row.title);
+        if (window == nullptr)
+            openShown();
+        ASSERT_FALSE (HasFatalFailure());
 
-    click (saveButton);
-    ASSERT_NE (waitForWindow ("Save Preset"), 0u) << "no file chooser";
+        click (row.button);
+        ASSERT_NE (waitForWindow (row.title), 0u) << "no dialog";
 
-    window.reset();
-    EXPECT_TRUE (windowCloses ("Save Preset"));
-    runFor (200);
+        window.reset();
+        EXPECT_TRUE (windowCloses (row.title));
+        runFor (200);
+        plugin = {};
+    }
 }
 
 HALCYRA_INSTANTIATE_FOR_BUILT_PLUGINS (HostPresetCommands);
