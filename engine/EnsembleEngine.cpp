@@ -221,6 +221,11 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
     {
         QuadratureLfo::planChunks (lfos, lfoSharing);
         lfoSharingHolds = lfoSharing.landed && rampsLanded();
+
+        // The two slow voices, and the two fast ones, often swing alike
+        // (same rate, depth and phases): the sharing plan and equal depth
+        // ramps tell so, and hold it with the plan.
+        pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
     }
 
     // Every LFO's ramps and the voices' depth and gain ramps have landed.
@@ -232,12 +237,6 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
     for (int c = 0; c < 2; ++c)
         for (int n = 0; n < 16; ++n)
             x[c][n] = in[c][n];
-
-    // The two slow voices, and the two fast ones, often swing alike (same
-    // rate, depth and phases): identical delays on the shared line read
-    // identical samples, so each pair then reads once. The sharing plan and
-    // equal depth ramps mostly tell so at once; otherwise the delays do.
-    const bool pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
 
     double delays[numVoices][2][16];
     for (size_t i = 0; i < (size_t)numVoices; ++i)
@@ -267,7 +266,9 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
                 delays[i][c][n] = dep[n] * vl[c][n];
     }
 
-    // A pair alike reads once into its first voice; the second voice's
+    // Identical delays on the shared line read identical samples, so a pair
+    // alike (known from the plan, or else from the delays) reads once into
+    // its first voice; the second voice's
     // diffuser then takes that read before the first diffuses it in place.
     double y[numVoices][2][16];
     const bool readTwo = pairsAlike || (std::memcmp (delays[2], delays[0], sizeof delays[0]) == 0 && std::memcmp (delays[3], delays[1], sizeof delays[1]) == 0);

@@ -80,6 +80,7 @@ private:
     // (the LFOs' and those of rampsLanded) until a setter or reset.
     QuadratureLfo::Sharing<2 * numVoices> lfoSharing;
     bool lfoSharingHolds = false;
+    bool pairsAlike = false; // voices 2 and 3 swing as 0 and 1, from the plan
     LinearRamp dryGain;
     LinearRamp wetGain;
     double sampleRate;
