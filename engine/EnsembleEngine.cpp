@@ -180,6 +180,18 @@ void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
         out[c] = w * (sum[c] * -0.5) + dr * x[c];
 }
 
+bool EnsembleEngine::rampsLanded() const noexcept
+{
+    bool landed = true;
+    for (size_t i = 0; i < (size_t)numVoices; ++i)
+    {
+        const AmplitudeLfo& amplitude = amplitudeLfos[i];
+        landed = landed && voices[i].depth.current == voices[i].depth.target && amplitude.depth.current == amplitude.depth.target && amplitude.offset.current == amplitude.offset.target;
+    }
+
+    return landed;
+}
+
 template <bool Wide, size_t Count>
 inline bool EnsembleEngine::readShared (const double x[2][16], const double (*delays)[2][16], double (*y)[2][16]) noexcept
 {
@@ -199,6 +211,8 @@ inline bool EnsembleEngine::readShared (const double x[2][16], const double (*de
 template <bool Wide>
 inline void EnsembleEngine::processChunkWith (const double in[2][16], double out[2][16]) noexcept
 {
+    // l[k] holds LFO k's outputs only where the plan gives it its own;
+    // the others are read at lfoSharing.outputsOf[k].
     double l[2 * numVoices][2][16];
     QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
                                                 &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
@@ -206,46 +220,105 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
     if (!lfoSharingHolds)
     {
         QuadratureLfo::planChunks (lfos, lfoSharing);
-        lfoSharingHolds = lfoSharing.landed;
+        lfoSharingHolds = lfoSharing.landed && rampsLanded();
+
+        // The two slow voices, and the two fast ones, often swing alike
+        // (same rate, depth and phases): the sharing plan and equal depth
+        // ramps tell so, and hold it with the plan.
+        pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
     }
 
-    QuadratureLfo::runChunks (lfos, lfoSharing, l);
+    // Every LFO's ramps and the voices' depth and gain ramps have landed.
+    const bool steady = lfoSharingHolds;
+
+    QuadratureLfo::runChunks<2 * numVoices, false> (lfos, lfoSharing, l);
 
     double x[2][16];
     for (int c = 0; c < 2; ++c)
         for (int n = 0; n < 16; ++n)
             x[c][n] = in[c][n];
 
-    // The two slow voices, and the two fast ones, often swing alike (same
-    // rate, depth and phases): identical delays on the shared line read
-    // identical samples, so each pair then reads once. The sharing plan and
-    // equal depth ramps mostly tell so at once; otherwise the delays do.
-    const bool pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
-
     double delays[numVoices][2][16];
     for (size_t i = 0; i < (size_t)numVoices; ++i)
     {
+        const double (&vl)[2][16] = l[lfoSharing.outputsOf[i]];
+
+        // With every ramp landed the depth is one value, and a pair alike
+        // needs only its first voice's delays.
+        if (steady)
+        {
+            if (pairsAlike && i >= 2)
+                break;
+
+            const double dep = voices[i].depth.current;
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < 16; ++n)
+                    delays[i][c][n] = dep * vl[c][n];
+
+            continue;
+        }
+
         double dep[16];
         voices[i].depth.fill16 (dep);
 
         for (int c = 0; c < 2; ++c)
             for (int n = 0; n < 16; ++n)
-                delays[i][c][n] = dep[n] * l[i][c][n];
+                delays[i][c][n] = dep[n] * vl[c][n];
     }
 
+    // Identical delays on the shared line read identical samples, so a pair
+    // alike (known from the plan, or else from the delays) reads once into
+    // its first voice; the second voice's
+    // diffuser then takes that read before the first diffuses it in place.
     double y[numVoices][2][16];
-    if (pairsAlike || (std::memcmp (delays[2], delays[0], sizeof delays[0]) == 0 && std::memcmp (delays[3], delays[1], sizeof delays[1]) == 0))
+    const bool readTwo = pairsAlike || (std::memcmp (delays[2], delays[0], sizeof delays[0]) == 0 && std::memcmp (delays[3], delays[1], sizeof delays[1]) == 0);
+    if (readTwo)
     {
         if (!readShared<Wide, 2> (x, delays, y))
             voices[0].line.processChunkShared<2> (x, delays, y);
 
-        std::memcpy (y[2], y[0], sizeof y[0]);
-        std::memcpy (y[3], y[1], sizeof y[1]);
+        diffusers[2].processChunk (y[0], y[2]);
+        diffusers[3].processChunk (y[1], y[3]);
+        diffusers[0].processChunk (y[0], y[0]);
+        diffusers[1].processChunk (y[1], y[1]);
     }
     else
     {
         if (!readShared<Wide, (size_t)numVoices> (x, delays, y))
             voices[0].line.processChunkShared<(size_t)numVoices> (x, delays, y);
+
+        for (size_t i = 0; i < (size_t)numVoices; ++i)
+            diffusers[i].processChunk (y[i], y[i]);
+    }
+
+    const double (&al0)[2][16] = l[lfoSharing.outputsOf[(size_t)numVoices + 0]];
+    const double (&al1)[2][16] = l[lfoSharing.outputsOf[(size_t)numVoices + 1]];
+    const double (&al2)[2][16] = l[lfoSharing.outputsOf[(size_t)numVoices + 2]];
+    const double (&al3)[2][16] = l[lfoSharing.outputsOf[(size_t)numVoices + 3]];
+
+    // Landed ramps are one value for the whole chunk: the voices' gains, sum
+    // and final mix then run in one pass, in the order of processSample.
+    if (steady && wetGain.current == wetGain.target && dryGain.current == dryGain.target)
+    {
+        const double d[numVoices] = {amplitudeLfos[0].depth.current, amplitudeLfos[1].depth.current,
+                                     amplitudeLfos[2].depth.current, amplitudeLfos[3].depth.current};
+        const double o[numVoices] = {amplitudeLfos[0].offset.current, amplitudeLfos[1].offset.current,
+                                     amplitudeLfos[2].offset.current, amplitudeLfos[3].offset.current};
+        const double w = wetGain.current;
+        const double dr = dryGain.current;
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < 16; ++n)
+            {
+                double sum = 0.0;
+                sum = sum + y[0][c][n] * (d[0] * al0[c][n] + o[0]);
+                sum = sum + y[1][c][n] * (d[1] * al1[c][n] + o[1]);
+                sum = sum + y[2][c][n] * (d[2] * al2[c][n] + o[2]);
+                sum = sum + y[3][c][n] * (d[3] * al3[c][n] + o[3]);
+                out[c][n] = w * (sum * -0.5) + dr * x[c][n];
+            }
+
+        return;
     }
 
     // Zeroed by vector stores: a zeroing loop becomes a slow string store.
@@ -257,12 +330,9 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
 
     for (size_t i = 0; i < (size_t)numVoices; ++i)
     {
-        diffusers[i].processChunk (y[i], y[i]);
-
         AmplitudeLfo& amplitude = amplitudeLfos[i];
-        const double (&al)[2][16] = l[(size_t)numVoices + i];
+        const double (&al)[2][16] = l[lfoSharing.outputsOf[(size_t)numVoices + i]];
 
-        // Landed ramps are one value for the whole chunk.
         if (amplitude.depth.current == amplitude.depth.target && amplitude.offset.current == amplitude.offset.target)
         {
             const double d = amplitude.depth.current;

@@ -71,11 +71,16 @@ private:
     std::array<ModulatedDelay, numVoices> voices;
     std::array<AmplitudeLfo, numVoices> amplitudeLfos;
     std::array<AllpassDiffuser, numVoices> diffusers;
+    // Whether the voices' depth ramps and the gains' depth and offset ramps
+    // have all landed.
+    bool rampsLanded() const noexcept;
+
     // How the eight LFOs (the voices', then the gains') share their work;
     // kept while it holds, that is from a plan made with every ramp landed
-    // until a setter or reset.
+    // (the LFOs' and those of rampsLanded) until a setter or reset.
     QuadratureLfo::Sharing<2 * numVoices> lfoSharing;
     bool lfoSharingHolds = false;
+    bool pairsAlike = false; // voices 2 and 3 swing as 0 and 1, from the plan
     LinearRamp dryGain;
     LinearRamp wetGain;
     double sampleRate;

@@ -107,8 +107,10 @@ struct QuadratureLfo
 
     // processChunk on N oscillators at once, as `plan` shares them: the
     // distinct rotations run side by side, which hides each one's serial
-    // latency, and shared outputs are computed once.
-    template <size_t N>
+    // latency, and shared outputs are computed once. Without CopyShared,
+    // out[k] is left unwritten for an oscillator whose outputs are those of
+    // plan.outputsOf[k].
+    template <size_t N, bool CopyShared = true>
     static void runChunks (QuadratureLfo* const (&lfos)[N], const Sharing<N>& plan, double (*out)[2][16]) noexcept
     {
         QuadratureLfo* distinct[N];
@@ -142,7 +144,12 @@ struct QuadratureLfo
                 if (!plan.landed)
                     lfo.advancePhases16();
 
-                std::memcpy (out[k], out[plan.outputsOf[k]], sizeof (double) * 2 * 16);
+                if constexpr (CopyShared)
+                    std::memcpy (out[k], out[plan.outputsOf[k]], sizeof (double) * 2 * 16);
+            }
+            else if (plan.landed)
+            {
+                lfo.mapChunkLanded (s[r], c[r], out[k]);
             }
             else
             {
@@ -224,6 +231,19 @@ private:
 
     // The outputs of a chunk from the rotation's 16 sines and cosines.
     void mapChunk (const double* __restrict s, const double* __restrict c, double (*__restrict out)[16]) noexcept;
+
+    // mapChunk with both channels' offsets landed.
+    void mapChunkLanded (const double* __restrict s, const double* __restrict c, double (*__restrict out)[16]) const noexcept
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double cp = cosPhase[ch].current;
+            const double sp = sinPhase[ch].current;
+
+            for (int n = 0; n < 16; ++n)
+                out[ch][n] = mapped (s[n], c[n], cp, sp);
+        }
+    }
 
     // Rotates `count` oscillators over a chunk, writing each one's sines and
     // cosines after every sample and leaving its final state.
