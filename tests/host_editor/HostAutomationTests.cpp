@@ -34,13 +34,6 @@ protected:
             GTEST_SKIP() << "the module panels are placeholders in this build";
     }
 
-    juce::AudioProcessorParameter& parameter (const char* name)
-    {
-        auto* p = hostkit::findParameter (instance(), name);
-        EXPECT_NE (p, nullptr) << name;
-        return *p;
-    }
-
     // Sets the value as host automation does, lets the window follow, and
     // returns what it shows then.
     juce::Image settledAt (const char* name, float value)

@@ -76,13 +76,6 @@ class HostCopyPaste : public HostEditorFixture
 protected:
     void SetUp() override { openShown(); }
 
-    juce::AudioProcessorParameter& parameter (const char* name)
-    {
-        auto* p = hostkit::findParameter (instance(), name);
-        EXPECT_NE (p, nullptr) << name;
-        return *p;
-    }
-
     // The plug-in's own state as the host saves it.
     std::unique_ptr<juce::XmlElement> processorState()
     {

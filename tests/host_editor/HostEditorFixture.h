@@ -61,6 +61,14 @@ protected:
 
     void TearDown() override { window.reset(); }
 
+    // The plug-in's parameter as the host lists it.
+    juce::AudioProcessorParameter& parameter (const char* name)
+    {
+        auto* p = hostkit::findParameter (instance(), name);
+        EXPECT_NE (p, nullptr) << name;
+        return *p;
+    }
+
     bool editorIs (int width, int height, int heightTolerance = 0)
     {
         return window->editor().getWidth() == width && std::abs (window->editor().getHeight() - height) <= heightTolerance;

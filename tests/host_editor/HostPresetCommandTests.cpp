@@ -27,13 +27,6 @@ class HostPresetCommands : public HostEditorFixture
 protected:
     void SetUp() override { openShown(); }
 
-    juce::AudioProcessorParameter& parameter (const char* name)
-    {
-        auto* p = hostkit::findParameter (instance(), name);
-        EXPECT_NE (p, nullptr) << name;
-        return *p;
-    }
-
     bool becomes (const char* name, float value)
     {
         auto& p = parameter (name);
