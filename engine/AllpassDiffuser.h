@@ -38,7 +38,15 @@ public:
     // 16 processSample calls; x and y may be the same array.
     void processChunk (const double x[2][16], double y[2][16]) noexcept;
 
+    // processChunk that also reads its chunk first when the chunk's reads
+    // cross the line's end, from a copy of the samples they need.
+    void processChunkGathered (const double x[2][16], double y[2][16]) noexcept;
+
     void clear() noexcept;
+
+private:
+    // The landed chunk from its read runs (runs[c][-2] .. runs[c][15]).
+    void runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept;
 };
 
 inline void AllpassDiffuser::processChunk (const double x[2][16], double y[2][16]) noexcept
@@ -119,4 +127,61 @@ inline void AllpassDiffuser::processChunk (const double x[2][16], double y[2][16
 
     state[0] = s0;
     state[1] = s1;
+}
+
+inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept
+{
+    const double g = gain.current;
+    double v[2][16];
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const double* const a = runs[c];
+
+        for (int n = 0; n < 16; n += 4)
+        {
+            Lanes4 newer, older, in;
+            lanes4::load (newer, a + n - 1);
+            lanes4::load (older, a + n - 2);
+            lanes4::load (in, &x[c][n]);
+
+            Lanes4 s = (older - newer) * f + newer;
+            if (n == 0)
+                s[0] = state[c];
+
+            const Lanes4 vn = in + g * s;
+            const Lanes4 yn = s - g * vn;
+            lanes4::store (&v[c][n], vn);
+            lanes4::store (&y[c][n], yn);
+        }
+
+        state[c] = (a[14] - a[15]) * f + a[15];
+    }
+
+    line.write16 (v);
+}
+
+inline void AllpassDiffuser::processChunkGathered (const double x[2][16], double y[2][16]) noexcept
+{
+    if (gain.current == gain.target && line.delay.current == line.delay.target && processingpath::shortcutsAllowed())
+    {
+        const double* runs[2];
+        double f;
+
+        if (line.aheadRuns (line.delay.current, runs, f))
+        {
+            runAhead (runs, f, x, y);
+            return;
+        }
+
+        double gathered[2][18];
+        if (line.gatherAhead (line.delay.current, gathered, f))
+        {
+            const double* const from[2] = {gathered[0] + 2, gathered[1] + 2};
+            runAhead (from, f, x, y);
+            return;
+        }
+    }
+
+    processChunk (x, y);
 }

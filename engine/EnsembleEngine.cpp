@@ -277,10 +277,10 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
         if (!readShared<Wide, 2> (x, delays, y))
             voices[0].line.processChunkShared<2> (x, delays, y);
 
-        diffusers[2].processChunk (y[0], y[2]);
-        diffusers[3].processChunk (y[1], y[3]);
-        diffusers[0].processChunk (y[0], y[0]);
-        diffusers[1].processChunk (y[1], y[1]);
+        diffusers[2].processChunkGathered (y[0], y[2]);
+        diffusers[3].processChunkGathered (y[1], y[3]);
+        diffusers[0].processChunkGathered (y[0], y[0]);
+        diffusers[1].processChunkGathered (y[1], y[1]);
     }
     else
     {
@@ -288,7 +288,7 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
             voices[0].line.processChunkShared<(size_t)numVoices> (x, delays, y);
 
         for (size_t i = 0; i < (size_t)numVoices; ++i)
-            diffusers[i].processChunk (y[i], y[i]);
+            diffusers[i].processChunkGathered (y[i], y[i]);
     }
 
     const double (&al0)[2][16] = l[lfoSharing.outputsOf[(size_t)numVoices + 0]];

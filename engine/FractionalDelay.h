@@ -282,6 +282,11 @@ public:
     // Writes a chunk's 16 inputs and advances, as the 16 calls would.
     void write16 (const double in[2][16]) noexcept;
 
+    // aheadRuns for the chunks whose runs cross the buffer's end as well: the
+    // 18 samples a chunk at delay d reads (the run and the two before it),
+    // copied in order into `runs`.
+    bool gatherAhead (double d, double runs[2][18], double& fraction) const noexcept;
+
     // For owners whose readers all hear the same input: the input is written
     // once per sample and read by `count` readers, reader v at delays[v].
     // Each read equals that of a line of its own fed the same input.
@@ -642,6 +647,31 @@ inline bool StereoFractionalDelay::aheadRuns (double d, const double* runs[2], d
     fraction = d - i;
     runs[0] = left.data() + j;
     runs[1] = right.data() + j;
+    return true;
+}
+
+inline bool StereoFractionalDelay::gatherAhead (double d, double runs[2][18], double& fraction) const noexcept
+{
+    if (!(d >= 16.0 && d < (double)(size - 1)))
+        return false;
+
+    // The same samples aheadRuns would point at, two before the run first.
+    const int32_t i = (int32_t)d;
+    int32_t j = writeIndex - i - 2;
+    if (j < 0)
+        j += size;
+
+    const double* const l = left.data();
+    const double* const r = right.data();
+
+    for (int k = 0; k < 18; ++k)
+    {
+        runs[0][k] = l[j];
+        runs[1][k] = r[j];
+        j = delayline::advance (j, size);
+    }
+
+    fraction = d - i;
     return true;
 }
 
