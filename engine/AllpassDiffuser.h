@@ -5,6 +5,8 @@
 #include "engine/LinearRamp.h"
 #include "engine/ProcessingPath.h"
 
+#include <cstdint>
+
 // A two-channel Schroeder allpass: v = x + g * s, y = s - g * v, and s is
 // v read back through the line at the `line.delay` ramp, so the loop is
 // delay + 1 samples long. clear() keeps the delay and the buffers' memory.
@@ -45,6 +47,15 @@ public:
     void clear() noexcept;
 
 private:
+    // Whether 16 writes at `to` leave the reads run[-2] .. run[15] alone
+    // (the same offsets hold in both channels).
+    static bool apart (const double* run, const double* to) noexcept
+    {
+        const auto r = (uintptr_t)run;
+        const auto t = (uintptr_t)to;
+        return r + 16 * sizeof (double) <= t || t + 16 * sizeof (double) <= r - 2 * sizeof (double);
+    }
+
     // The landed chunk from its read runs (runs[c][-2] .. runs[c][15]).
     void runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept;
 };
@@ -132,11 +143,21 @@ inline void AllpassDiffuser::processChunk (const double x[2][16], double y[2][16
 inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept
 {
     const double g = gain.current;
+
+    // Straight into the line where the chunk's writes miss its reads.
     double v[2][16];
+    double* to[2] = {v[0], v[1]};
+    const bool direct = line.writeRuns (to) && apart (runs[0], to[0]);
+    if (!direct)
+    {
+        to[0] = v[0];
+        to[1] = v[1];
+    }
 
     for (int c = 0; c < 2; ++c)
     {
         const double* const a = runs[c];
+        double* const t = to[c];
 
         for (int n = 0; n < 16; n += 4)
         {
@@ -151,14 +172,17 @@ inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, co
 
             const Lanes4 vn = in + g * s;
             const Lanes4 yn = s - g * vn;
-            lanes4::store (&v[c][n], vn);
+            lanes4::store (&t[n], vn);
             lanes4::store (&y[c][n], yn);
         }
 
         state[c] = (a[14] - a[15]) * f + a[15];
     }
 
-    line.write16 (v);
+    if (direct)
+        line.skipWritten16();
+    else
+        line.write16 (v);
 }
 
 inline void AllpassDiffuser::processChunkGathered (const double x[2][16], double y[2][16]) noexcept

@@ -287,6 +287,11 @@ public:
     // copied in order into `runs`.
     bool gatherAhead (double d, double runs[2][18], double& fraction) const noexcept;
 
+    // The chunk's 16 write positions as one run per channel, when they lie
+    // before the buffer's end; skipWritten16 then advances past them.
+    bool writeRuns (double* runs[2]) noexcept;
+    void skipWritten16() noexcept { writeIndex += 16; }
+
     // For owners whose readers all hear the same input: the input is written
     // once per sample and read by `count` readers, reader v at delays[v].
     // Each read equals that of a line of its own fed the same input.
@@ -672,6 +677,16 @@ inline bool StereoFractionalDelay::gatherAhead (double d, double runs[2][18], do
     }
 
     fraction = d - i;
+    return true;
+}
+
+inline bool StereoFractionalDelay::writeRuns (double* runs[2]) noexcept
+{
+    if (writeIndex + 16 >= size)
+        return false;
+
+    runs[0] = left.data() + writeIndex;
+    runs[1] = right.data() + writeIndex;
     return true;
 }
 
