@@ -56,56 +56,42 @@ private:
         return r + 16 * sizeof (double) <= t || t + 16 * sizeof (double) <= r - 2 * sizeof (double);
     }
 
+    bool hasLanded() const noexcept;
+
+    // Sample by sample, for a chunk whose ramps move or whose reads wrap.
+    void runEach (const double x[2][16], double y[2][16]) noexcept;
+
     // The landed chunk from its read runs (runs[c][-2] .. runs[c][15]).
     void runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept;
 };
+
+inline bool AllpassDiffuser::hasLanded() const noexcept
+{
+    return gain.current == gain.target && line.delay.current == line.delay.target && processingpath::shortcutsAllowed();
+}
 
 inline void AllpassDiffuser::processChunk (const double x[2][16], double y[2][16]) noexcept
 {
     // With both ramps landed and the loop longer than the chunk, every state
     // the chunk feeds back is already in the line: read them all first, and
     // the 16 samples no longer wait on each other.
-    if (gain.current == gain.target && line.delay.current == line.delay.target && processingpath::shortcutsAllowed())
+    if (hasLanded())
     {
         const double* runs[2];
         double f;
 
         if (line.aheadRuns (line.delay.current, runs, f))
         {
-            const double g = gain.current;
-            double v[2][16];
-
-            // Four samples at a time, straight from the line: each sample's
-            // state is the read of the sample before it.
-            for (int c = 0; c < 2; ++c)
-            {
-                const double* const a = runs[c];
-
-                for (int n = 0; n < 16; n += 4)
-                {
-                    Lanes4 newer, older, in;
-                    lanes4::load (newer, a + n - 1);
-                    lanes4::load (older, a + n - 2);
-                    lanes4::load (in, &x[c][n]);
-
-                    Lanes4 s = (older - newer) * f + newer;
-                    if (n == 0)
-                        s[0] = state[c];
-
-                    const Lanes4 vn = in + g * s;
-                    const Lanes4 yn = s - g * vn;
-                    lanes4::store (&v[c][n], vn);
-                    lanes4::store (&y[c][n], yn);
-                }
-
-                state[c] = (a[14] - a[15]) * f + a[15];
-            }
-
-            line.write16 (v);
+            runAhead (runs, f, x, y);
             return;
         }
     }
 
+    runEach (x, y);
+}
+
+inline void AllpassDiffuser::runEach (const double x[2][16], double y[2][16]) noexcept
+{
     double g[16], d[16];
     gain.fill16 (g);
     line.delay.fill16 (d);
@@ -187,7 +173,7 @@ inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, co
 
 inline void AllpassDiffuser::processChunkGathered (const double x[2][16], double y[2][16]) noexcept
 {
-    if (gain.current == gain.target && line.delay.current == line.delay.target && processingpath::shortcutsAllowed())
+    if (hasLanded())
     {
         const double* runs[2];
         double f;
@@ -207,5 +193,5 @@ inline void AllpassDiffuser::processChunkGathered (const double x[2][16], double
         }
     }
 
-    processChunk (x, y);
+    runEach (x, y);
 }
