@@ -113,12 +113,7 @@ void HalcyraPluginWindow::savePresetToFile (const juce::File& chosen)
     }
 
     // The dialog asked about the name typed, not about this one.
-    showPresetMessage (juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::WarningIcon)
-                           .withTitle ("File already exists")
-                           .withMessage ("There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?")
-                           .withButton ("Overwrite")
-                           .withButton ("Cancel"),
+    showPresetMessage (overwriteQuestion (file),
                        [safe = juce::Component::SafePointer<HalcyraPluginWindow> (this), file] (int result)
                        {
                            if (result == 1 && safe != nullptr)

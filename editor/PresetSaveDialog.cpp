@@ -50,6 +50,16 @@ juce::FileChooserDialogBox& PresetSaveDialog::getDialogBox() noexcept
     return *box;
 }
 
+juce::MessageBoxOptions overwriteQuestion (const juce::File& file)
+{
+    return juce::MessageBoxOptions()
+        .withIconType (juce::MessageBoxIconType::WarningIcon)
+        .withTitle ("File already exists")
+        .withMessage ("There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?")
+        .withButton ("Overwrite")
+        .withButton ("Cancel");
+}
+
 void PresetSaveDialog::confirm()
 {
     if (!browser.currentFileIsValid())
@@ -63,12 +73,7 @@ void PresetSaveDialog::confirm()
     }
 
     // The dialog stays up while asked, so Cancel returns to it.
-    ask (juce::MessageBoxOptions()
-             .withIconType (juce::MessageBoxIconType::WarningIcon)
-             .withTitle ("File already exists")
-             .withMessage ("There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?")
-             .withButton ("Overwrite")
-             .withButton ("Cancel"),
+    ask (overwriteQuestion (file),
          [safe = juce::WeakReference<PresetSaveDialog> (this), file] (int result)
          {
              if (result == 1 && safe != nullptr)

@@ -14,6 +14,9 @@
 // down. Not modal, the dialog goes with the editor at once, as in VST3.
 // `chosen` gets the file once Save is confirmed (after `ask` about a file
 // that exists), or an empty file on Cancel. Message thread only.
+// The question asked before a save replaces `file`; Overwrite answers 1.
+juce::MessageBoxOptions overwriteQuestion (const juce::File& file);
+
 class PresetSaveDialog final
 {
 public:

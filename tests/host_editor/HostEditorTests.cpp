@@ -45,12 +45,8 @@ TEST_P (HostEditor, AHostResizeSettlesWhereTheCornerWould)
 
     for (const auto& c : {Case{1000, 1000, 1000, 494}, Case{2400, 1200, 1800, 890}, Case{300, 150, 450, 222}, Case{1350, 668, 1350, 668}})
     {
-        open (1.0);
+        openShown();
         ASSERT_FALSE (HasFatalFailure());
-        ASSERT_TRUE (runUntil ([&]
-                               { return editorIs (900, 445); }))
-            << sizeText();
-        ASSERT_TRUE (capturePainted().isValid()) << "the plug-in's window never showed";
         const auto row = std::to_string (c.requestedWidth) + " x " + std::to_string (c.requestedHeight);
 
         // A VST3 host rounds the constrained height up, hence the point of slack.
