@@ -134,6 +134,57 @@ __attribute__ ((target ("avx2"))) inline __m128i positionsQuad (int32_t w0, int 
     return _mm_sub_epi32 (w, _mm_andnot_si128 (_mm_cmpgt_epi32 (length, w), length));
 }
 
+// readBack for the 16 samples of a chunk on one line: write positions from w0
+// as advance() steps them, sample n at delay d[n], out[q] holding samples
+// 4q .. 4q + 3. Delays mostly keep their whole part over a chunk: the reads
+// are then two straight runs and only the fractions differ. Rows that only
+// rise or only fall (monotone) keep it when their two ends do.
+__attribute__ ((target ("avx2"))) inline void readBackRow (const double* line, int32_t size, int32_t w0, const double d[16], bool monotone, __m256d (&out)[4]) noexcept
+{
+    __m256d dq[4];
+    for (int q = 0; q < 4; ++q)
+        dq[q] = _mm256_loadu_pd (d + 4 * q);
+
+    const int32_t i0 = (int32_t)d[0];
+    bool oneWhole;
+    if (monotone)
+    {
+        oneWhole = (int32_t)d[15] == i0;
+    }
+    else
+    {
+        const __m128i i = _mm_set1_epi32 (i0);
+        __m128i same = _mm_cmpeq_epi32 (_mm256_cvttpd_epi32 (dq[0]), i);
+        for (int q = 1; q < 4; ++q)
+            same = _mm_and_si128 (same, _mm_cmpeq_epi32 (_mm256_cvttpd_epi32 (dq[q]), i));
+
+        oneWhole = _mm_movemask_epi8 (same) == 0xffff;
+    }
+
+    // Sample n then reads j0 + n and the one before it, both inside the buffer.
+    int32_t j0 = w0 - i0;
+    if (j0 < 0)
+        j0 += size;
+
+    if (oneWhole && j0 >= 1 && j0 + 16 <= size)
+    {
+        const __m256d whole = _mm256_set1_pd ((double)i0);
+        for (int q = 0; q < 4; ++q)
+        {
+            const __m256d f = _mm256_sub_pd (dq[q], whole);
+            const __m256d a = _mm256_loadu_pd (line + j0 + 4 * q);
+            const __m256d b = _mm256_loadu_pd (line + j0 + 4 * q - 1);
+            out[q] = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (b, a), f), a);
+        }
+
+        return;
+    }
+
+    const __m128i length = _mm_set1_epi32 (size);
+    for (int q = 0; q < 4; ++q)
+        out[q] = readBackQuad (line, length, positionsQuad (w0, 4 * q, length), dq[q]);
+}
+
 // Whether every one of `count` rows of 16 delays lies within low .. high (a
 // NaN does not).
 __attribute__ ((target ("avx2"))) inline bool allWithin (const double (*rows)[16], size_t count, double low, double high) noexcept
@@ -379,17 +430,17 @@ public:
         const int32_t w0 = writeIndex;
         write16 (in);
 
-        const __m128i length = _mm_set1_epi32 (size);
         const double* const lines[2] = {left.data(), right.data()};
 
-        for (int n = 0; n < 16; n += 4)
-        {
-            const __m128i w = delayline::positionsQuad (w0, n, length);
+        for (size_t v = 0; v < Count; ++v)
+            for (int c = 0; c < 2; ++c)
+            {
+                __m256d y[4];
+                delayline::readBackRow (lines[c], size, w0, delays[v][c], false, y);
 
-            for (size_t v = 0; v < Count; ++v)
-                for (int c = 0; c < 2; ++c)
-                    _mm256_storeu_pd (&out[v][c][n], delayline::readBackQuad (lines[c], length, w, _mm256_loadu_pd (&delays[v][c][n])));
-        }
+                for (int q = 0; q < 4; ++q)
+                    _mm256_storeu_pd (&out[v][c][4 * q], y[q]);
+            }
 
         return true;
     }
@@ -549,15 +600,8 @@ public:
             return false;
         }
 
-        const __m128i length = _mm_set1_epi32 (size);
-
-        for (int q = 0; q < 4; ++q)
-        {
-            const __m128i w = delayline::positionsQuad (writeIndex, 4 * q, length);
-
-            for (size_t k = 0; k < 8; ++k)
-                fed[k][q] = delayline::readBackQuad (buffers[k].data(), length, w, _mm256_loadu_pd (&delays[k][4 * q]));
-        }
+        for (size_t k = 0; k < 8; ++k)
+            delayline::readBackRow (buffers[k].data(), size, writeIndex, delays[k], rowsMonotone, fed[k]);
 
         return true;
     }
