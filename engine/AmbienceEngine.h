@@ -84,7 +84,6 @@ private:
     double lineOut[8] = {};                 // the last filtered output of each line
     double baseDelay[8] = {};               // samples
     double modDepth[8] = {};                // samples
-    double feedback = 0.0;                  // a quarter of the sum of lineOut
     double outScale = 0.3535;               // 0.3535 / loop gain
     double piOverFs;
     double sampleRate;
@@ -111,8 +110,7 @@ private:
     // signal, already scaled by outScale.
     void runNetwork (const double u[2], double wet[2]) noexcept
     {
-        const double fb = feedback;
-        feedback = 0.0;
+        const double fb = feedbackOf (lineOut);
 
         double delays[8];
         for (int k = 0; k < 8; ++k)
@@ -136,11 +134,17 @@ private:
         const double wetR = (((0.0 + lineOut[1]) + lineOut[3]) + lineOut[5]) + lineOut[7];
         wet[0] = wetL * outScale;
         wet[1] = wetR * outScale;
+    }
 
-        double sum = lineOut[0] + 0.0;
+    // What every line takes of the outputs y of the sample before: a quarter
+    // of their sum. Each sample's feedback comes from these outputs alone,
+    // so it is made from them where it is needed and never stored.
+    static double feedbackOf (const double y[8]) noexcept
+    {
+        double sum = y[0] + 0.0;
         for (int k = 1; k < 8; ++k)
-            sum = sum + lineOut[k];
+            sum = sum + y[k];
 
-        feedback = sum * 0.25;
+        return sum * 0.25;
     }
 };

@@ -514,75 +514,11 @@ public:
 #endif
 
 #if HALCYRA_WIDE_PATH
-    // run16Pairs for a chunk whose delays all lie within 16 .. size - 17: every
-    // read then reaches back before the chunk and past none of its writes, so
-    // the 128 reads are gathered first, four samples at a time, and the
-    // inputs are written after the chunk. False, with nothing done, otherwise.
-    template <typename Input, typename Output>
-    __attribute__ ((target ("avx2"))) bool run16PairsAhead (const double delays[8][16], Input&& input, Output&& output) noexcept
-    {
-        if (!processingpath::shortcutsAllowed() || !delayline::allWithin (delays, 8, 16.0, (double)size - 17.0))
-            return false;
-
-        const __m128i length = _mm_set1_epi32 (size);
-        const int32_t w0 = writeIndex;
-
-        double fed[8][16];
-        for (int n = 0; n < 16; n += 4)
-        {
-            const __m128i w = delayline::positionsQuad (w0, n, length);
-
-            for (size_t k = 0; k < 8; ++k)
-                _mm256_storeu_pd (&fed[k][n], delayline::readBackQuad (buffers[k].data(), length, w, _mm256_loadu_pd (&delays[k][n])));
-        }
-
-        double written[8][16];
-        for (int n = 0; n < 16; ++n)
-        {
-            __m128d x[4];
-            input (n, x);
-
-            __m128d y[4];
-            for (size_t p = 0; p < 4; ++p)
-            {
-                _mm_storel_pd (&written[2 * p][n], x[p]);
-                _mm_storeh_pd (&written[2 * p + 1][n], x[p]);
-                y[p] = _mm_loadh_pd (_mm_load_sd (&fed[2 * p][n]), &fed[2 * p + 1][n]);
-            }
-
-            output (n, y);
-        }
-
-        int32_t w = w0;
-        if (w + 16 < size)
-        {
-            for (size_t k = 0; k < 8; ++k)
-                for (int n = 0; n < 16; ++n)
-                    buffers[k][(size_t)(w + n)] = written[k][n];
-
-            writeIndex = w + 16;
-            return true;
-        }
-
-        for (int n = 0; n < 16; ++n)
-        {
-            for (size_t k = 0; k < 8; ++k)
-                buffers[k][(size_t)w] = written[k][n];
-
-            w = delayline::advance (w, size);
-        }
-
-        writeIndex = w;
-        return true;
-    }
-#endif
-
-#if HALCYRA_WIDE_PATH
     // For a chunk whose delays all lie within 16 .. size - 17, so that every
     // read reaches back before the chunk and past none of its writes: the
     // chunk's 128 reads, fed[k][q] holding line k's samples 4q .. 4q + 3,
     // each lane the arithmetic of readBack. The caller then writes the chunk
-    // with writeQuads. False, with nothing read, for any other chunk. Rows
+    // (writeRuns or write16). False, with nothing read, for any other chunk. Rows
     // that only rise or only fall along the chunk (rowsMonotone) lie within
     // the bounds when both their ends do, so only those are checked.
     __attribute__ ((target ("avx2"))) bool readAheadQuads (const double delays[8][16], __m256d (&fed)[8][4], bool rowsMonotone) const noexcept
@@ -605,39 +541,42 @@ public:
 
         return true;
     }
+#endif
 
-    // Writes a chunk's inputs, in[k][q] holding line k's samples 4q .. 4q + 3,
-    // and advances, as 16 processSample calls would.
-    __attribute__ ((target ("avx2"))) void writeQuads (const __m256d (&in)[8][4]) noexcept
+    // The chunk's 16 write positions as one run per line, when they lie
+    // before the buffer's end; skipWritten16 then advances past them.
+    bool writeRuns (double* runs[8]) noexcept
+    {
+        if (writeIndex + 16 >= size)
+            return false;
+
+        for (size_t k = 0; k < 8; ++k)
+            runs[k] = buffers[k].data() + writeIndex;
+
+        return true;
+    }
+
+    void skipWritten16() noexcept
+    {
+        writeIndex += 16;
+    }
+
+    // Writes a chunk's 16 inputs per line and advances, as 16 processSample
+    // calls would.
+    void write16 (const double in[8][16]) noexcept
     {
         int32_t w = writeIndex;
-
-        if (w + 16 < size)
-        {
-            for (size_t k = 0; k < 8; ++k)
-                for (int q = 0; q < 4; ++q)
-                    _mm256_storeu_pd (buffers[k].data() + w + 4 * q, in[k][q]);
-
-            writeIndex = w + 16;
-            return;
-        }
-
-        double written[8][16];
-        for (size_t k = 0; k < 8; ++k)
-            for (int q = 0; q < 4; ++q)
-                _mm256_storeu_pd (&written[k][4 * q], in[k][q]);
 
         for (int n = 0; n < 16; ++n)
         {
             for (size_t k = 0; k < 8; ++k)
-                buffers[k][(size_t)w] = written[k][n];
+                buffers[k][(size_t)w] = in[k][n];
 
             w = delayline::advance (w, size);
         }
 
         writeIndex = w;
     }
-#endif
 
     // As StereoFractionalDelay's run16: input (n, x[8]) and output (n, y[8]),
     // with delays[k][n] for line k at sample n.
