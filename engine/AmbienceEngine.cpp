@@ -3,6 +3,7 @@
 #include "engine/Lanes4.h"
 #include "engine/ProcessingPath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -66,6 +67,12 @@ AmbienceEngine::AmbienceEngine (double rate)
         modulators[(size_t)k].setPeriod (lineConstants[k].period);
     }
 
+    // A glide's value stays within 0 .. 1 (to a rounding), so each delay
+    // within base .. base + depth; a sample's margin keeps every read ahead.
+    delaysFitAhead = true;
+    for (int k = 0; k < 8; ++k)
+        delaysFitAhead = delaysFitAhead && baseDelay[k] - 1.0 >= 16.0 && baseDelay[k] + modDepth[k] + 1.0 <= (double)lines.getSize() - 17.0;
+
     setSize (0.0, 0.0);
 }
 
@@ -80,6 +87,7 @@ void AmbienceEngine::setSize (double size, double rampMs) noexcept
 
     const double g = size * 0.35 + 0.25;
     decay.setTargetValue ((float)g);
+    landed = false;
     outScale = 0.3535 / g;
 
     const double s = size * 1.2 + 0.3;
@@ -95,6 +103,7 @@ void AmbienceEngine::setDamping (double cutoffHz) noexcept
     const double K = std::tan (fc * piOverFs);
     const double w = 1.0 / (K + 1.0);
 
+    landed = false;
     dampingFilter.firstOrder = true;
     dampingFilter.b0.setTarget (w * K, 100.0);
     dampingFilter.b1.setTarget (w * K, 100.0);
@@ -122,6 +131,9 @@ void AmbienceEngine::reset() noexcept
 
     for (auto& modulator : modulators)
         modulator.restart();
+
+    heldChunks = 0;
+    landed = false;
 
     for (auto& diffuser : diffusers)
         diffuser.clear();
@@ -180,16 +192,26 @@ inline void AmbienceEngine::processChunkWith (const double in[2][16], double out
         }
 }
 
+// Once true, this stays so until a setter or reset() starts a glide.
+bool AmbienceEngine::landedNow() const noexcept
+{
+    const RampedBiquad8& f = dampingFilter;
+    return decay.countdown < 1 && f.firstOrder && f.b0.current == f.b0.target && f.b1.current == f.b1.target && f.a1.current == f.a1.target;
+}
+
 template <bool Wide>
 inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][16]) noexcept
 {
     // Whether any modulator starts a new segment in this chunk: the draws
     // come from one source, so they must then stay in sample order.
-    bool steady = processingpath::shortcutsAllowed();
-    for (const auto& modulator : modulators)
-        steady = steady && modulator.holdsSegmentFor16();
+    if (heldChunks == 0)
+    {
+        heldChunks = modulators[0].chunksHeld();
+        for (size_t k = 1; k < 8; ++k)
+            heldChunks = std::min (heldChunks, modulators[k].chunksHeld());
+    }
 
-    if (!steady)
+    if (heldChunks == 0 || !processingpath::shortcutsAllowed())
     {
         for (int n = 0; n < 16; ++n)
         {
@@ -202,6 +224,8 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
 
         return;
     }
+
+    --heldChunks;
 
     double delays[8][16];
     for (size_t k = 0; k < 8; ++k)
@@ -226,7 +250,7 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
     // as four pairs of lines, left and right lanes side by side: each lane's
     // arithmetic stays that of runNetwork, and every state stays in registers.
     RampedBiquad8& f = dampingFilter;
-    if (decay.countdown < 1 && f.firstOrder && f.b0.current == f.b0.target && f.b1.current == f.b1.target && f.a1.current == f.a1.target)
+    if (landed || (landed = landedNow()))
     {
 #if HALCYRA_WIDE_PATH
         if constexpr (Wide)
@@ -350,9 +374,11 @@ bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delay
     // Each line's delays follow one segment of its glide: a straight line
     // in n, computed by steps that keep their order (conversion, products
     // with fixed factors, sums with fixed terms), so they only rise or fall.
-    __m256d fed[8][4];
-    if (!lines.readAheadQuads (delays, fed, true))
+    if (!delaysFitAhead && !lines.readsAhead (delays, true))
         return false;
+
+    __m256d fed[8][4];
+    lines.readAheadQuads (delays, fed, true);
 
     // Straight into the lines where the chunk's writes do not reach their end.
     double written[8][16];

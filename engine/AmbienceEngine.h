@@ -56,6 +56,7 @@ public:
 
     void processSample (const double in[2], double out[2]) noexcept
     {
+        heldChunks = 0; // the glides move on by one sample
         const double x0 = in[0];
         const double x1 = in[1];
 
@@ -85,6 +86,9 @@ private:
     double baseDelay[8] = {};               // samples
     double modDepth[8] = {};                // samples
     double outScale = 0.3535;               // 0.3535 / loop gain
+    int32_t heldChunks = 0;                 // chunks every glide stays in its segment, counted down
+    bool landed = false;                    // the loop gain and the damping coefficients hold
+    bool delaysFitAhead = false;            // every line delay lies where reads can come first
     double piOverFs;
     double sampleRate;
     bool wide; // chosen when built: see processingpath::wideChosen
@@ -99,10 +103,12 @@ private:
     template <bool Wide>
     void networkChunk (const double u[2][16], double wet[2][16]) noexcept;
 
+    bool landedNow() const noexcept;
+
 #if HALCYRA_WIDE_PATH
-    // networkChunk with the loop gain and the damping landed, for a chunk
-    // whose reads all reach back past its writes; false, with nothing done,
-    // for any other chunk.
+    // networkChunk with the shortcuts allowed and the loop gain and the
+    // damping landed, for a chunk whose reads all reach back past its
+    // writes; false, with nothing done, for any other chunk.
     __attribute__ ((target ("avx2"))) bool networkAheadWide (const double u[2][16], const double delays[8][16], double wet[2][16]) noexcept;
 #endif
 

@@ -514,32 +514,27 @@ public:
 #endif
 
 #if HALCYRA_WIDE_PATH
-    // For a chunk whose delays all lie within 16 .. size - 17, so that every
-    // read reaches back before the chunk and past none of its writes: the
-    // chunk's 128 reads, fed[k][q] holding line k's samples 4q .. 4q + 3,
-    // each lane the arithmetic of readBack. The caller then writes the chunk
-    // (writeRuns or write16). False, with nothing read, for any other chunk. Rows
+    // Whether a chunk's delays all lie within 16 .. size - 17, so that every
+    // read reaches back before the chunk and past none of its writes. Rows
     // that only rise or only fall along the chunk (rowsMonotone) lie within
-    // the bounds when both their ends do, so only those are checked.
-    __attribute__ ((target ("avx2"))) bool readAheadQuads (const double delays[8][16], __m256d (&fed)[8][4], bool rowsMonotone) const noexcept
+    // the bounds when both their ends do, so only those are checked; a NaN
+    // lies outside.
+    __attribute__ ((target ("avx2"))) bool readsAhead (const double delays[8][16], bool rowsMonotone) const noexcept
     {
-        if (!processingpath::shortcutsAllowed())
-            return false;
-
         if (rowsMonotone)
-        {
-            if (!delayline::endsWithin (delays, 8, 16.0, (double)size - 17.0))
-                return false;
-        }
-        else if (!delayline::allWithin (delays, 8, 16.0, (double)size - 17.0))
-        {
-            return false;
-        }
+            return delayline::endsWithin (delays, 8, 16.0, (double)size - 17.0);
 
+        return delayline::allWithin (delays, 8, 16.0, (double)size - 17.0);
+    }
+
+    // For a chunk whose delays readsAhead: the chunk's 128 reads, fed[k][q]
+    // holding line k's samples 4q .. 4q + 3, each lane the arithmetic of
+    // readBack. The caller then writes the chunk (writeRuns or write16).
+    // rowsMonotone as for readsAhead.
+    __attribute__ ((target ("avx2"))) void readAheadQuads (const double delays[8][16], __m256d (&fed)[8][4], bool rowsMonotone) const noexcept
+    {
         for (size_t k = 0; k < 8; ++k)
             delayline::readBackRow (buffers[k].data(), size, writeIndex, delays[k], rowsMonotone, fed[k]);
-
-        return true;
     }
 #endif
 

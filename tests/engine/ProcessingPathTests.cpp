@@ -351,6 +351,18 @@ TEST (ProcessingPath, AmbienceWidePathMatchesTheBaselineBitForBit)
     }
 }
 
+// At these low rates the shortest line delays fall within a chunk, or the
+// longest glide close to their buffer's end: only some chunks, or none, can
+// read all their delays first.
+TEST (ProcessingPath, AmbienceWidePathMatchesTheBaselineWhereDelaysNearTheirBounds)
+{
+    for (const double rate : {300.0, 2500.0})
+    {
+        SCOPED_TRACE (rate);
+        expectWidePathMatchesBaseline<AmbienceEngine> (rate, 1600, 41, ambienceChanges);
+    }
+}
+
 TEST (ProcessingPath, VibeWidePathMatchesTheBaselineBitForBit)
 {
     for (const double rate : rates)
