@@ -53,8 +53,10 @@ public:
         const double span = end - s;
         const int32_t c = counter;
 
+        // c + n as a double is exactly c converted plus n: one add per value.
+        const double first = (double)c;
         for (int32_t n = 0; n < 16; ++n)
-            out[n] = ((c + n) * invPeriod) * span + s;
+            out[n] = ((first + n) * invPeriod) * span + s;
 
         counter = c + 16;
     }
