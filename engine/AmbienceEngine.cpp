@@ -163,15 +163,12 @@ void AmbienceEngine::processChunkWide (const double in[2][16], double out[2][16]
 template <bool Wide>
 inline void AmbienceEngine::processChunkWith (const double in[2][16], double out[2][16]) noexcept
 {
+    // The first diffuser reads the input, the others diffuse u in place;
+    // each reads its chunk first also where it crosses its line's end.
     double u[2][16];
-    for (int n = 0; n < 16; ++n)
-    {
-        u[0][n] = in[0][n];
-        u[1][n] = in[1][n];
-    }
-
-    for (auto& diffuser : diffusers)
-        diffuser.processChunk (u, u);
+    diffusers[0].processChunkGathered (in, u);
+    for (size_t j = 1; j < 4; ++j)
+        diffusers[j].processChunkGathered (u, u);
 
     double wet[2][16];
     networkChunk<Wide> (u, wet);
