@@ -374,8 +374,16 @@ bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delay
     if (!delaysFitAhead && !lines.readsAhead (delays, true))
         return false;
 
+    // Mostly every line's delays keep one whole part over the chunk, so its
+    // reads are two straight runs, read in the loop below; otherwise all
+    // lines are read here.
+    const double* runs[8];
+    double wholes[8];
+    const bool straight = lines.straightRuns (delays, runs, wholes);
+
     __m256d fed[8][4];
-    lines.readAheadQuads (delays, fed, true);
+    if (!straight)
+        lines.readAheadQuads (delays, fed, true);
 
     // Straight into the lines where the chunk's writes do not reach their end.
     double written[8][16];
@@ -406,7 +414,11 @@ bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delay
         for (size_t g = 0; g < 2; ++g)
         {
             for (size_t r = 0; r < 4; ++r)
-                y[g][r] = fed[4 * g + r][q];
+            {
+                const size_t k = 4 * g + r;
+                y[g][r] = straight ? delayline::readRunQuad (runs[k] + 4 * q, _mm256_sub_pd (_mm256_loadu_pd (&delays[k][4 * q]), _mm256_broadcast_sd (&wholes[k])))
+                                   : fed[k][q];
+            }
 
             delayline::transpose4 (y[g]);
         }

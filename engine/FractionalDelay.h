@@ -185,6 +185,15 @@ __attribute__ ((target ("avx2"))) inline void readBackRow (const double* line, i
         out[q] = readBackQuad (line, length, positionsQuad (w0, 4 * q, length), dq[q]);
 }
 
+// readBack for four samples whose reads are run[0 .. 3] and the samples
+// before them, at fractions f.
+__attribute__ ((target ("avx2"))) inline __m256d readRunQuad (const double* run, __m256d f) noexcept
+{
+    const __m256d a = _mm256_loadu_pd (run);
+    const __m256d b = _mm256_loadu_pd (run - 1);
+    return _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (b, a), f), a);
+}
+
 // Whether every one of `count` rows of 16 delays lies within low .. high (a
 // NaN does not).
 __attribute__ ((target ("avx2"))) inline bool allWithin (const double (*rows)[16], size_t count, double low, double high) noexcept
@@ -535,6 +544,47 @@ public:
     {
         for (size_t k = 0; k < 8; ++k)
             delayline::readBackRow (buffers[k].data(), size, writeIndex, delays[k], rowsMonotone, fed[k]);
+    }
+#endif
+
+#if HALCYRA_WIDE_PATH
+    // For a chunk whose delays readsAhead and whose rows only rise or only
+    // fall: whether every line's 16 delays keep one whole part i and its
+    // reads lie in one run inside the buffer. Line k's sample n then reads
+    // runs[k][n] and runs[k][n - 1] at the fraction delays[k][n] - wholes[k]
+    // (wholes[k] is i as a double), as readBack would.
+    __attribute__ ((target ("avx2"))) bool straightRuns (const double delays[8][16], const double* runs[8], double wholes[8]) const noexcept
+    {
+        const __m128i length = _mm_set1_epi32 (size);
+        const __m128i w = _mm_set1_epi32 (writeIndex);
+        __m128i straight = _mm_set1_epi32 (-1);
+        int32_t starts[8];
+
+        for (size_t g = 0; g < 2; ++g)
+        {
+            const double (*const d)[16] = delays + 4 * g;
+            const __m128i i = _mm256_cvttpd_epi32 (_mm256_setr_pd (d[0][0], d[1][0], d[2][0], d[3][0]));
+            const __m128i last = _mm256_cvttpd_epi32 (_mm256_setr_pd (d[0][15], d[1][15], d[2][15], d[3][15]));
+
+            // (w - i) mod size; the run j .. j + 15 and the sample before it.
+            __m128i j = _mm_sub_epi32 (w, i);
+            j = _mm_add_epi32 (j, _mm_and_si128 (_mm_srai_epi32 (j, 31), length));
+
+            straight = _mm_and_si128 (straight, _mm_cmpeq_epi32 (i, last));
+            straight = _mm_and_si128 (straight, _mm_cmpgt_epi32 (j, _mm_setzero_si128()));
+            straight = _mm_and_si128 (straight, _mm_cmpgt_epi32 (_mm_set1_epi32 (size - 15), j));
+
+            _mm_storeu_si128 ((__m128i*)(starts + 4 * g), j);
+            _mm256_storeu_pd (wholes + 4 * g, _mm256_cvtepi32_pd (i));
+        }
+
+        if (_mm_movemask_epi8 (straight) != 0xffff)
+            return false;
+
+        for (size_t k = 0; k < 8; ++k)
+            runs[k] = buffers[k].data() + starts[k];
+
+        return true;
     }
 #endif
 
