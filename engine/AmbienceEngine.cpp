@@ -93,6 +93,8 @@ void AmbienceEngine::setSize (double size, double rampMs) noexcept
     const double s = size * 1.2 + 0.3;
     for (int j = 0; j < 4; ++j)
         diffusers[(size_t)j].setDelay (s * diffuserMs[j] * 0.001 * sampleRate, rampMs);
+
+    diffusersLanded = false;
 }
 
 // First-order bilinear low-pass: b0 = b1 = K / (K + 1), a1 = (K - 1) / (K + 1)
@@ -134,6 +136,7 @@ void AmbienceEngine::reset() noexcept
 
     heldChunks = 0;
     landed = false;
+    diffusersLanded = false;
 
     for (auto& diffuser : diffusers)
         diffuser.clear();
@@ -165,10 +168,22 @@ inline void AmbienceEngine::processChunkWith (const double in[2][16], double out
 {
     // The first diffuser reads the input, the others diffuse u in place;
     // each reads its chunk first also where it crosses its line's end.
+    if (!diffusersLanded)
+        diffusersLanded = diffusers[0].hasLanded() && diffusers[1].hasLanded() && diffusers[2].hasLanded() && diffusers[3].hasLanded();
+
     double u[2][16];
-    diffusers[0].processChunkGathered (in, u);
-    for (size_t j = 1; j < 4; ++j)
-        diffusers[j].processChunkGathered (u, u);
+    if (diffusersLanded && processingpath::shortcutsAllowed())
+    {
+        diffusers[0].processLandedChunkGathered (in, u);
+        for (size_t j = 1; j < 4; ++j)
+            diffusers[j].processLandedChunkGathered (u, u);
+    }
+    else
+    {
+        diffusers[0].processChunkGathered (in, u);
+        for (size_t j = 1; j < 4; ++j)
+            diffusers[j].processChunkGathered (u, u);
+    }
 
     double wet[2][16];
     networkChunk<Wide> (u, wet);

@@ -88,6 +88,7 @@ private:
     double outScale = 0.3535;               // 0.3535 / loop gain
     int32_t heldChunks = 0;                 // chunks every glide stays in its segment, counted down
     bool landed = false;                    // the loop gain and the damping coefficients hold
+    bool diffusersLanded = false;           // every diffuser's ramps hold
     bool delaysFitAhead = false;            // every line delay lies where reads can come first
     double piOverFs;
     double sampleRate;
