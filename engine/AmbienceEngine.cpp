@@ -249,6 +249,15 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
             delays[k][n] = m[n] * modDepth[k] + baseDelay[k];
     }
 
+    if (!landed)
+        landed = landedNow();
+
+#if HALCYRA_WIDE_PATH
+    if constexpr (Wide)
+        if (landed && networkAheadWide (u, delays, wet))
+            return;
+#endif
+
     // The recursion's state in locals for the chunk.
     double lo[8];
     for (int k = 0; k < 8; ++k)
@@ -262,14 +271,8 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
     // as four pairs of lines, left and right lanes side by side: each lane's
     // arithmetic stays that of runNetwork, and every state stays in registers.
     RampedBiquad8& f = dampingFilter;
-    if (landed || (landed = landedNow()))
+    if (landed)
     {
-#if HALCYRA_WIDE_PATH
-        if constexpr (Wide)
-            if (networkAheadWide (u, delays, wet))
-                return;
-#endif
-
         const __m128d gdec = _mm_set1_pd ((double)decay.target);
         const __m128d b0v = _mm_set1_pd (f.b0.current);
         const __m128d b1v = _mm_set1_pd (f.b1.current);
