@@ -3,6 +3,7 @@
 #include "engine/Lanes4.h"
 #include "engine/ProcessingPath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -66,6 +67,12 @@ AmbienceEngine::AmbienceEngine (double rate)
         modulators[(size_t)k].setPeriod (lineConstants[k].period);
     }
 
+    // A glide's value stays within 0 .. 1 (to a rounding), so each delay
+    // within base .. base + depth; a sample's margin keeps every read ahead.
+    delaysFitAhead = true;
+    for (int k = 0; k < 8; ++k)
+        delaysFitAhead = delaysFitAhead && baseDelay[k] - 1.0 >= 16.0 && baseDelay[k] + modDepth[k] + 1.0 <= (double)lines.getSize() - 17.0;
+
     setSize (0.0, 0.0);
 }
 
@@ -80,11 +87,14 @@ void AmbienceEngine::setSize (double size, double rampMs) noexcept
 
     const double g = size * 0.35 + 0.25;
     decay.setTargetValue ((float)g);
+    landed = false;
     outScale = 0.3535 / g;
 
     const double s = size * 1.2 + 0.3;
     for (int j = 0; j < 4; ++j)
         diffusers[(size_t)j].setDelay (s * diffuserMs[j] * 0.001 * sampleRate, rampMs);
+
+    diffusersLanded = false;
 }
 
 // First-order bilinear low-pass: b0 = b1 = K / (K + 1), a1 = (K - 1) / (K + 1)
@@ -95,6 +105,7 @@ void AmbienceEngine::setDamping (double cutoffHz) noexcept
     const double K = std::tan (fc * piOverFs);
     const double w = 1.0 / (K + 1.0);
 
+    landed = false;
     dampingFilter.firstOrder = true;
     dampingFilter.b0.setTarget (w * K, 100.0);
     dampingFilter.b1.setTarget (w * K, 100.0);
@@ -105,7 +116,6 @@ void AmbienceEngine::reset() noexcept
 {
     for (auto& y : lineOut)
         y = 0.0;
-    feedback = 0.0;
 
     level.snap();
     dampingFilter.b0.snap();
@@ -123,6 +133,10 @@ void AmbienceEngine::reset() noexcept
 
     for (auto& modulator : modulators)
         modulator.restart();
+
+    heldChunks = 0;
+    landed = false;
+    diffusersLanded = false;
 
     for (auto& diffuser : diffusers)
         diffuser.clear();
@@ -152,15 +166,24 @@ void AmbienceEngine::processChunkWide (const double in[2][16], double out[2][16]
 template <bool Wide>
 inline void AmbienceEngine::processChunkWith (const double in[2][16], double out[2][16]) noexcept
 {
-    double u[2][16];
-    for (int n = 0; n < 16; ++n)
-    {
-        u[0][n] = in[0][n];
-        u[1][n] = in[1][n];
-    }
+    // The first diffuser reads the input, the others diffuse u in place;
+    // each reads its chunk first also where it crosses its line's end.
+    if (!diffusersLanded)
+        diffusersLanded = diffusers[0].hasLanded() && diffusers[1].hasLanded() && diffusers[2].hasLanded() && diffusers[3].hasLanded();
 
-    for (auto& diffuser : diffusers)
-        diffuser.processChunk (u, u);
+    double u[2][16];
+    if (diffusersLanded && processingpath::shortcutsAllowed())
+    {
+        diffusers[0].processLandedChunkGathered (in, u);
+        for (size_t j = 1; j < 4; ++j)
+            diffusers[j].processLandedChunkGathered (u, u);
+    }
+    else
+    {
+        diffusers[0].processChunkGathered (in, u);
+        for (size_t j = 1; j < 4; ++j)
+            diffusers[j].processChunkGathered (u, u);
+    }
 
     double wet[2][16];
     networkChunk<Wide> (u, wet);
@@ -181,16 +204,26 @@ inline void AmbienceEngine::processChunkWith (const double in[2][16], double out
         }
 }
 
+// Once true, this stays so until a setter or reset() starts a glide.
+bool AmbienceEngine::landedNow() const noexcept
+{
+    const RampedBiquad8& f = dampingFilter;
+    return decay.countdown < 1 && f.firstOrder && f.b0.current == f.b0.target && f.b1.current == f.b1.target && f.a1.current == f.a1.target;
+}
+
 template <bool Wide>
 inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][16]) noexcept
 {
     // Whether any modulator starts a new segment in this chunk: the draws
     // come from one source, so they must then stay in sample order.
-    bool steady = processingpath::shortcutsAllowed();
-    for (const auto& modulator : modulators)
-        steady = steady && modulator.holdsSegmentFor16();
+    if (heldChunks == 0)
+    {
+        heldChunks = modulators[0].chunksHeld();
+        for (size_t k = 1; k < 8; ++k)
+            heldChunks = std::min (heldChunks, modulators[k].chunksHeld());
+    }
 
-    if (!steady)
+    if (heldChunks == 0 || !processingpath::shortcutsAllowed())
     {
         for (int n = 0; n < 16; ++n)
         {
@@ -204,6 +237,8 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
         return;
     }
 
+    --heldChunks;
+
     double delays[8][16];
     for (size_t k = 0; k < 8; ++k)
     {
@@ -214,12 +249,21 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
             delays[k][n] = m[n] * modDepth[k] + baseDelay[k];
     }
 
+    if (!landed)
+        landed = landedNow();
+
+#if HALCYRA_WIDE_PATH
+    if constexpr (Wide)
+        if (landed && networkAheadWide (u, delays, wet))
+            return;
+#endif
+
     // The recursion's state in locals for the chunk.
     double lo[8];
     for (int k = 0; k < 8; ++k)
         lo[k] = lineOut[k];
 
-    double fb = feedback;
+    double fb = feedbackOf (lo);
     const double scale = outScale;
 
 #if defined(__SSE2__)
@@ -227,14 +271,8 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
     // as four pairs of lines, left and right lanes side by side: each lane's
     // arithmetic stays that of runNetwork, and every state stays in registers.
     RampedBiquad8& f = dampingFilter;
-    if (decay.countdown < 1 && f.firstOrder && f.b0.current == f.b0.target && f.b1.current == f.b1.target && f.a1.current == f.a1.target)
+    if (landed)
     {
-#if HALCYRA_WIDE_PATH
-        if constexpr (Wide)
-            if (networkAheadWide (u, delays, wet))
-                return;
-#endif
-
         const __m128d gdec = _mm_set1_pd ((double)decay.target);
         const __m128d b0v = _mm_set1_pd (f.b0.current);
         const __m128d b1v = _mm_set1_pd (f.b1.current);
@@ -284,13 +322,8 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
             fb = sum * 0.25;
         };
 
-        bool done = false;
-#if HALCYRA_WIDE_PATH
-        if constexpr (Wide)
-            done = lines.run16PairsAhead (delays, input, output);
-#endif
-        if (!done)
-            lines.run16Pairs (delays, input, output);
+        // On the wide path, only chunks whose reads cannot all come first.
+        lines.run16Pairs (delays, input, output);
 
         for (size_t p = 0; p < 4; ++p)
         {
@@ -301,7 +334,6 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
         for (int k = 0; k < 8; ++k)
             lineOut[k] = lo[k];
 
-        feedback = fb;
         return;
     }
 #endif
@@ -336,11 +368,18 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
 
     for (int k = 0; k < 8; ++k)
         lineOut[k] = lo[k];
-
-    feedback = fb;
 }
 
 #if HALCYRA_WIDE_PATH
+namespace
+{
+// [a1, a2, a3, b0]: the four samples after a's first.
+__attribute__ ((target ("avx2"))) inline __m256d nextFour (__m256d a, __m256d b) noexcept
+{
+    return _mm256_shuffle_pd (a, _mm256_permute2f128_pd (a, b, 0x21), 0x5);
+}
+} // namespace
+
 // Read first, the lines no longer feed the chunk's recursion: it is the
 // damping filter of each line alone, run for all eight side by side (lanes
 // are lines). The sums and the inputs to write then run four samples at a
@@ -350,26 +389,54 @@ bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delay
     // Each line's delays follow one segment of its glide: a straight line
     // in n, computed by steps that keep their order (conversion, products
     // with fixed factors, sums with fixed terms), so they only rise or fall.
-    __m256d fed[8][4];
-    if (!lines.readAheadQuads (delays, fed, true))
+    if (!delaysFitAhead && !lines.readsAhead (delays, true))
         return false;
+
+    // Mostly every line's delays keep one whole part over the chunk, so its
+    // reads are two straight runs, read in the loop below; otherwise all
+    // lines are read here.
+    const double* runs[8];
+    double wholes[8];
+    const bool straight = lines.straightRuns (delays, runs, wholes);
+
+    __m256d fed[8][4];
+    if (!straight)
+        lines.readAheadQuads (delays, fed, true);
+
+    // Straight into the lines where the chunk's writes do not reach their end.
+    double written[8][16];
+    double* to[8];
+    const bool direct = lines.writeRuns (to);
+    if (!direct)
+        for (size_t k = 0; k < 8; ++k)
+            to[k] = written[k];
 
     RampedBiquad8& f = dampingFilter;
     const __m256d gdec = _mm256_set1_pd ((double)decay.target);
     const __m256d b0v = _mm256_set1_pd (f.b0.current);
     const __m256d b1v = _mm256_set1_pd (f.b1.current);
     const __m256d a1v = _mm256_set1_pd (f.a1.current);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d quarter = _mm256_set1_pd (0.25);
+    const __m256d scaleV = _mm256_set1_pd (outScale);
 
     __m256d z1[2] = {_mm256_loadu_pd (f.z1), _mm256_loadu_pd (f.z1 + 4)};
-    __m256d lineOuts[8][4]; // line k's outputs of samples 4q .. 4q + 3
 
+    // The outputs of lines 4g .. 4g + 3 at the sample before: lineOut first.
+    __m256d last[2] = {_mm256_loadu_pd (lineOut), _mm256_loadu_pd (lineOut + 4)};
+
+    __m256d wetBefore[2] = {zero, zero};
     for (int q = 0; q < 4; ++q)
     {
         __m256d y[2][4]; // y[g][i]: sample 4q + i of lines 4g .. 4g + 3
         for (size_t g = 0; g < 2; ++g)
         {
             for (size_t r = 0; r < 4; ++r)
-                y[g][r] = fed[4 * g + r][q];
+            {
+                const size_t k = 4 * g + r;
+                y[g][r] = straight ? delayline::readRunQuad (runs[k] + 4 * q, _mm256_sub_pd (_mm256_loadu_pd (&delays[k][4 * q]), _mm256_broadcast_sd (&wholes[k])))
+                                   : fed[k][q];
+            }
 
             delayline::transpose4 (y[g]);
         }
@@ -383,68 +450,62 @@ bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delay
                 y[g][i] = o;
             }
 
+        // Back to lanes as samples, one sample early: o[k] holds line k's
+        // outputs of samples 4q - 1 .. 4q + 2, which feed samples 4q .. 4q + 3.
+        __m256d o[8];
         for (size_t g = 0; g < 2; ++g)
         {
-            delayline::transpose4 (y[g]);
+            __m256d m[4] = {last[g], y[g][0], y[g][1], y[g][2]};
+            last[g] = y[g][3];
+            delayline::transpose4 (m);
 
             for (size_t r = 0; r < 4; ++r)
-                lineOuts[4 * g + r][q] = y[g][r];
+                o[4 * g + r] = m[r];
         }
-    }
 
-    _mm256_storeu_pd (f.z1, z1[0]);
-    _mm256_storeu_pd (f.z1 + 4, z1[1]);
+        const __m256d wetL = _mm256_mul_pd (_mm256_add_pd (_mm256_add_pd (_mm256_add_pd (_mm256_add_pd (zero, o[0]), o[2]), o[4]), o[6]), scaleV);
+        const __m256d wetR = _mm256_mul_pd (_mm256_add_pd (_mm256_add_pd (_mm256_add_pd (_mm256_add_pd (zero, o[1]), o[3]), o[5]), o[7]), scaleV);
+        if (q > 0)
+        {
+            _mm256_storeu_pd (&wet[0][4 * q - 4], nextFour (wetBefore[0], wetL));
+            _mm256_storeu_pd (&wet[1][4 * q - 4], nextFour (wetBefore[1], wetR));
+        }
 
-    const __m256d zero = _mm256_setzero_pd();
-    const __m256d quarter = _mm256_set1_pd (0.25);
-    const __m256d scaleV = _mm256_set1_pd (outScale);
-
-    __m256d fbBefore = _mm256_set1_pd (feedback);
-    __m256d outBefore[8];
-    for (size_t k = 0; k < 8; ++k)
-        outBefore[k] = _mm256_set1_pd (lineOut[k]);
-
-    __m256d written[8][4];
-    for (int q = 0; q < 4; ++q)
-    {
-        const __m256d o[8] = {lineOuts[0][q], lineOuts[1][q], lineOuts[2][q], lineOuts[3][q], lineOuts[4][q], lineOuts[5][q], lineOuts[6][q], lineOuts[7][q]};
-
-        const __m256d wetL = _mm256_add_pd (_mm256_add_pd (_mm256_add_pd (_mm256_add_pd (zero, o[0]), o[2]), o[4]), o[6]);
-        const __m256d wetR = _mm256_add_pd (_mm256_add_pd (_mm256_add_pd (_mm256_add_pd (zero, o[1]), o[3]), o[5]), o[7]);
-        _mm256_storeu_pd (&wet[0][4 * q], _mm256_mul_pd (wetL, scaleV));
-        _mm256_storeu_pd (&wet[1][4 * q], _mm256_mul_pd (wetR, scaleV));
+        wetBefore[0] = wetL;
+        wetBefore[1] = wetR;
 
         __m256d sum = _mm256_add_pd (o[0], zero);
         for (size_t k = 1; k < 8; ++k)
             sum = _mm256_add_pd (sum, o[k]);
 
-        // Each sample's input takes the feedback and line outputs of the
-        // sample before it.
         const __m256d fb = _mm256_mul_pd (sum, quarter);
-        const __m256d fbIn = delayline::shiftedIn (fb, fbBefore);
-        fbBefore = fb;
-
-        const __m256d in[2] = {_mm256_add_pd (_mm256_loadu_pd (&u[0][4 * q]), fbIn),
-                               _mm256_add_pd (_mm256_loadu_pd (&u[1][4 * q]), fbIn)};
+        const __m256d in[2] = {_mm256_add_pd (_mm256_loadu_pd (&u[0][4 * q]), fb),
+                               _mm256_add_pd (_mm256_loadu_pd (&u[1][4 * q]), fb)};
 
         for (size_t k = 0; k < 8; ++k)
-        {
-            written[k][q] = _mm256_sub_pd (in[k & 1], delayline::shiftedIn (o[k], outBefore[k]));
-            outBefore[k] = o[k];
-        }
+            _mm256_storeu_pd (to[k] + 4 * q, _mm256_sub_pd (in[k & 1], o[k]));
     }
 
-    lines.writeQuads (written);
+    // The wet signal of sample 15, from its outputs with lanes as lines:
+    // lane 0 sums lines 0, 2, 4, 6 and lane 1 lines 1, 3, 5, 7, in that order.
+    __m128d w = _mm_add_pd (_mm_setzero_pd(), _mm256_castpd256_pd128 (last[0]));
+    w = _mm_add_pd (w, _mm256_extractf128_pd (last[0], 1));
+    w = _mm_add_pd (w, _mm256_castpd256_pd128 (last[1]));
+    w = _mm_add_pd (w, _mm256_extractf128_pd (last[1], 1));
+    w = _mm_mul_pd (w, _mm_set1_pd (outScale));
+    _mm256_storeu_pd (&wet[0][12], nextFour (wetBefore[0], _mm256_broadcastsd_pd (w)));
+    _mm256_storeu_pd (&wet[1][12], nextFour (wetBefore[1], _mm256_broadcastsd_pd (_mm_unpackhi_pd (w, w))));
 
-    double last[4];
-    for (size_t k = 0; k < 8; ++k)
-    {
-        _mm256_storeu_pd (last, outBefore[k]);
-        lineOut[k] = last[3];
-    }
+    _mm256_storeu_pd (f.z1, z1[0]);
+    _mm256_storeu_pd (f.z1 + 4, z1[1]);
+    _mm256_storeu_pd (lineOut, last[0]);
+    _mm256_storeu_pd (lineOut + 4, last[1]);
 
-    _mm256_storeu_pd (last, fbBefore);
-    feedback = last[3];
+    if (direct)
+        lines.skipWritten16();
+    else
+        lines.write16 (written);
+
     return true;
 }
 #endif

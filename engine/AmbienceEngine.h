@@ -56,6 +56,7 @@ public:
 
     void processSample (const double in[2], double out[2]) noexcept
     {
+        heldChunks = 0; // the glides move on by one sample
         const double x0 = in[0];
         const double x1 = in[1];
 
@@ -84,8 +85,11 @@ private:
     double lineOut[8] = {};                 // the last filtered output of each line
     double baseDelay[8] = {};               // samples
     double modDepth[8] = {};                // samples
-    double feedback = 0.0;                  // a quarter of the sum of lineOut
     double outScale = 0.3535;               // 0.3535 / loop gain
+    int32_t heldChunks = 0;                 // chunks every glide stays in its segment, counted down
+    bool landed = false;                    // the loop gain and the damping coefficients hold
+    bool diffusersLanded = false;           // every diffuser's ramps hold
+    bool delaysFitAhead = false;            // every line delay lies where reads can come first
     double piOverFs;
     double sampleRate;
     bool wide; // chosen when built: see processingpath::wideChosen
@@ -100,10 +104,12 @@ private:
     template <bool Wide>
     void networkChunk (const double u[2][16], double wet[2][16]) noexcept;
 
+    bool landedNow() const noexcept;
+
 #if HALCYRA_WIDE_PATH
-    // networkChunk with the loop gain and the damping landed, for a chunk
-    // whose reads all reach back past its writes; false, with nothing done,
-    // for any other chunk.
+    // networkChunk with the shortcuts allowed and the loop gain and the
+    // damping landed, for a chunk whose reads all reach back past its
+    // writes; false, with nothing done, for any other chunk.
     __attribute__ ((target ("avx2"))) bool networkAheadWide (const double u[2][16], const double delays[8][16], double wet[2][16]) noexcept;
 #endif
 
@@ -111,8 +117,7 @@ private:
     // signal, already scaled by outScale.
     void runNetwork (const double u[2], double wet[2]) noexcept
     {
-        const double fb = feedback;
-        feedback = 0.0;
+        const double fb = feedbackOf (lineOut);
 
         double delays[8];
         for (int k = 0; k < 8; ++k)
@@ -136,11 +141,17 @@ private:
         const double wetR = (((0.0 + lineOut[1]) + lineOut[3]) + lineOut[5]) + lineOut[7];
         wet[0] = wetL * outScale;
         wet[1] = wetR * outScale;
+    }
 
-        double sum = lineOut[0] + 0.0;
+    // What every line takes of the outputs y of the sample before: a quarter
+    // of their sum. Each sample's feedback comes from these outputs alone,
+    // so it is made from them where it is needed and never stored.
+    static double feedbackOf (const double y[8]) noexcept
+    {
+        double sum = y[0] + 0.0;
         for (int k = 1; k < 8; ++k)
-            sum = sum + lineOut[k];
+            sum = sum + y[k];
 
-        feedback = sum * 0.25;
+        return sum * 0.25;
     }
 };

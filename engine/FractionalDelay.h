@@ -185,6 +185,15 @@ __attribute__ ((target ("avx2"))) inline void readBackRow (const double* line, i
         out[q] = readBackQuad (line, length, positionsQuad (w0, 4 * q, length), dq[q]);
 }
 
+// readBack for four samples whose reads are run[0 .. 3] and the samples
+// before them, at fractions f.
+__attribute__ ((target ("avx2"))) inline __m256d readRunQuad (const double* run, __m256d f) noexcept
+{
+    const __m256d a = _mm256_loadu_pd (run);
+    const __m256d b = _mm256_loadu_pd (run - 1);
+    return _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (b, a), f), a);
+}
+
 // Whether every one of `count` rows of 16 delays lies within low .. high (a
 // NaN does not).
 __attribute__ ((target ("avx2"))) inline bool allWithin (const double (*rows)[16], size_t count, double low, double high) noexcept
@@ -514,130 +523,105 @@ public:
 #endif
 
 #if HALCYRA_WIDE_PATH
-    // run16Pairs for a chunk whose delays all lie within 16 .. size - 17: every
-    // read then reaches back before the chunk and past none of its writes, so
-    // the 128 reads are gathered first, four samples at a time, and the
-    // inputs are written after the chunk. False, with nothing done, otherwise.
-    template <typename Input, typename Output>
-    __attribute__ ((target ("avx2"))) bool run16PairsAhead (const double delays[8][16], Input&& input, Output&& output) noexcept
+    // Whether a chunk's delays all lie within 16 .. size - 17, so that every
+    // read reaches back before the chunk and past none of its writes. Rows
+    // that only rise or only fall along the chunk (rowsMonotone) lie within
+    // the bounds when both their ends do, so only those are checked; a NaN
+    // lies outside.
+    __attribute__ ((target ("avx2"))) bool readsAhead (const double delays[8][16], bool rowsMonotone) const noexcept
     {
-        if (!processingpath::shortcutsAllowed() || !delayline::allWithin (delays, 8, 16.0, (double)size - 17.0))
-            return false;
+        if (rowsMonotone)
+            return delayline::endsWithin (delays, 8, 16.0, (double)size - 17.0);
 
-        const __m128i length = _mm_set1_epi32 (size);
-        const int32_t w0 = writeIndex;
+        return delayline::allWithin (delays, 8, 16.0, (double)size - 17.0);
+    }
 
-        double fed[8][16];
-        for (int n = 0; n < 16; n += 4)
-        {
-            const __m128i w = delayline::positionsQuad (w0, n, length);
-
-            for (size_t k = 0; k < 8; ++k)
-                _mm256_storeu_pd (&fed[k][n], delayline::readBackQuad (buffers[k].data(), length, w, _mm256_loadu_pd (&delays[k][n])));
-        }
-
-        double written[8][16];
-        for (int n = 0; n < 16; ++n)
-        {
-            __m128d x[4];
-            input (n, x);
-
-            __m128d y[4];
-            for (size_t p = 0; p < 4; ++p)
-            {
-                _mm_storel_pd (&written[2 * p][n], x[p]);
-                _mm_storeh_pd (&written[2 * p + 1][n], x[p]);
-                y[p] = _mm_loadh_pd (_mm_load_sd (&fed[2 * p][n]), &fed[2 * p + 1][n]);
-            }
-
-            output (n, y);
-        }
-
-        int32_t w = w0;
-        if (w + 16 < size)
-        {
-            for (size_t k = 0; k < 8; ++k)
-                for (int n = 0; n < 16; ++n)
-                    buffers[k][(size_t)(w + n)] = written[k][n];
-
-            writeIndex = w + 16;
-            return true;
-        }
-
-        for (int n = 0; n < 16; ++n)
-        {
-            for (size_t k = 0; k < 8; ++k)
-                buffers[k][(size_t)w] = written[k][n];
-
-            w = delayline::advance (w, size);
-        }
-
-        writeIndex = w;
-        return true;
+    // For a chunk whose delays readsAhead: the chunk's 128 reads, fed[k][q]
+    // holding line k's samples 4q .. 4q + 3, each lane the arithmetic of
+    // readBack. The caller then writes the chunk (writeRuns or write16).
+    // rowsMonotone as for readsAhead.
+    __attribute__ ((target ("avx2"))) void readAheadQuads (const double delays[8][16], __m256d (&fed)[8][4], bool rowsMonotone) const noexcept
+    {
+        for (size_t k = 0; k < 8; ++k)
+            delayline::readBackRow (buffers[k].data(), size, writeIndex, delays[k], rowsMonotone, fed[k]);
     }
 #endif
 
 #if HALCYRA_WIDE_PATH
-    // For a chunk whose delays all lie within 16 .. size - 17, so that every
-    // read reaches back before the chunk and past none of its writes: the
-    // chunk's 128 reads, fed[k][q] holding line k's samples 4q .. 4q + 3,
-    // each lane the arithmetic of readBack. The caller then writes the chunk
-    // with writeQuads. False, with nothing read, for any other chunk. Rows
-    // that only rise or only fall along the chunk (rowsMonotone) lie within
-    // the bounds when both their ends do, so only those are checked.
-    __attribute__ ((target ("avx2"))) bool readAheadQuads (const double delays[8][16], __m256d (&fed)[8][4], bool rowsMonotone) const noexcept
+    // For a chunk whose delays readsAhead and whose rows only rise or only
+    // fall: whether every line's 16 delays keep one whole part i and its
+    // reads lie in one run inside the buffer. Line k's sample n then reads
+    // runs[k][n] and runs[k][n - 1] at the fraction delays[k][n] - wholes[k]
+    // (wholes[k] is i as a double), as readBack would.
+    __attribute__ ((target ("avx2"))) bool straightRuns (const double delays[8][16], const double* runs[8], double wholes[8]) const noexcept
     {
-        if (!processingpath::shortcutsAllowed())
-            return false;
+        const __m128i length = _mm_set1_epi32 (size);
+        const __m128i w = _mm_set1_epi32 (writeIndex);
+        __m128i straight = _mm_set1_epi32 (-1);
+        int32_t starts[8];
 
-        if (rowsMonotone)
+        for (size_t g = 0; g < 2; ++g)
         {
-            if (!delayline::endsWithin (delays, 8, 16.0, (double)size - 17.0))
-                return false;
+            const double (*const d)[16] = delays + 4 * g;
+            const __m128i i = _mm256_cvttpd_epi32 (_mm256_setr_pd (d[0][0], d[1][0], d[2][0], d[3][0]));
+            const __m128i last = _mm256_cvttpd_epi32 (_mm256_setr_pd (d[0][15], d[1][15], d[2][15], d[3][15]));
+
+            // (w - i) mod size; the run j .. j + 15 and the sample before it.
+            __m128i j = _mm_sub_epi32 (w, i);
+            j = _mm_add_epi32 (j, _mm_and_si128 (_mm_srai_epi32 (j, 31), length));
+
+            straight = _mm_and_si128 (straight, _mm_cmpeq_epi32 (i, last));
+            straight = _mm_and_si128 (straight, _mm_cmpgt_epi32 (j, _mm_setzero_si128()));
+            straight = _mm_and_si128 (straight, _mm_cmpgt_epi32 (_mm_set1_epi32 (size - 15), j));
+
+            _mm_storeu_si128 ((__m128i*)(starts + 4 * g), j);
+            _mm256_storeu_pd (wholes + 4 * g, _mm256_cvtepi32_pd (i));
         }
-        else if (!delayline::allWithin (delays, 8, 16.0, (double)size - 17.0))
-        {
+
+        if (_mm_movemask_epi8 (straight) != 0xffff)
             return false;
-        }
 
         for (size_t k = 0; k < 8; ++k)
-            delayline::readBackRow (buffers[k].data(), size, writeIndex, delays[k], rowsMonotone, fed[k]);
+            runs[k] = buffers[k].data() + starts[k];
+
+        return true;
+    }
+#endif
+
+    // The chunk's 16 write positions as one run per line, when they lie
+    // before the buffer's end; skipWritten16 then advances past them.
+    bool writeRuns (double* runs[8]) noexcept
+    {
+        if (writeIndex + 16 >= size)
+            return false;
+
+        for (size_t k = 0; k < 8; ++k)
+            runs[k] = buffers[k].data() + writeIndex;
 
         return true;
     }
 
-    // Writes a chunk's inputs, in[k][q] holding line k's samples 4q .. 4q + 3,
-    // and advances, as 16 processSample calls would.
-    __attribute__ ((target ("avx2"))) void writeQuads (const __m256d (&in)[8][4]) noexcept
+    void skipWritten16() noexcept
+    {
+        writeIndex += 16;
+    }
+
+    // Writes a chunk's 16 inputs per line and advances, as 16 processSample
+    // calls would.
+    void write16 (const double in[8][16]) noexcept
     {
         int32_t w = writeIndex;
-
-        if (w + 16 < size)
-        {
-            for (size_t k = 0; k < 8; ++k)
-                for (int q = 0; q < 4; ++q)
-                    _mm256_storeu_pd (buffers[k].data() + w + 4 * q, in[k][q]);
-
-            writeIndex = w + 16;
-            return;
-        }
-
-        double written[8][16];
-        for (size_t k = 0; k < 8; ++k)
-            for (int q = 0; q < 4; ++q)
-                _mm256_storeu_pd (&written[k][4 * q], in[k][q]);
 
         for (int n = 0; n < 16; ++n)
         {
             for (size_t k = 0; k < 8; ++k)
-                buffers[k][(size_t)w] = written[k][n];
+                buffers[k][(size_t)w] = in[k][n];
 
             w = delayline::advance (w, size);
         }
 
         writeIndex = w;
     }
-#endif
 
     // As StereoFractionalDelay's run16: input (n, x[8]) and output (n, y[8]),
     // with delays[k][n] for line k at sample n.

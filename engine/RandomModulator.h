@@ -42,19 +42,21 @@ public:
         return value;
     }
 
-    // True when the next 16 calls of next() stay inside the present segment,
-    // so they draw nothing.
-    bool holdsSegmentFor16() const noexcept { return counter + 16 <= period; }
+    // How many runs of 16 next() calls stay inside the present segment, so
+    // they draw nothing; each fill16WithinSegment takes one.
+    int32_t chunksHeld() const noexcept { return (period - counter) / 16; }
 
-    // The next 16 values of next(); only when holdsSegmentFor16().
+    // The next 16 values of next(); only when chunksHeld() > 0.
     void fill16WithinSegment (double out[16]) noexcept
     {
         const double s = start;
         const double span = end - s;
         const int32_t c = counter;
 
+        // c + n as a double is exactly c converted plus n: one add per value.
+        const double first = (double)c;
         for (int32_t n = 0; n < 16; ++n)
-            out[n] = ((c + n) * invPeriod) * span + s;
+            out[n] = ((first + n) * invPeriod) * span + s;
 
         counter = c + 16;
     }

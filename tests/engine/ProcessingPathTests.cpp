@@ -351,6 +351,89 @@ TEST (ProcessingPath, AmbienceWidePathMatchesTheBaselineBitForBit)
     }
 }
 
+// At these low rates the shortest line delays fall within a chunk, or the
+// longest glide close to their buffer's end: only some chunks, or none, can
+// read all their delays first.
+TEST (ProcessingPath, AmbienceWidePathMatchesTheBaselineWhereDelaysNearTheirBounds)
+{
+    for (const double rate : {300.0, 2500.0})
+    {
+        SCOPED_TRACE (rate);
+        expectWidePathMatchesBaseline<AmbienceEngine> (rate, 1600, 41, ambienceChanges);
+    }
+}
+
+// The room's chunk form remembers what holds from chunk to chunk (the
+// glides' segments, the landed ramps): setters after landing, and sample
+// calls between chunks that move the glides on, must each be followed.
+TEST (ProcessingPath, AmbienceChunksFollowSettersAndSampleCallsBitForBit)
+{
+    const double rate = 48000.0;
+    AmbienceEngine chunked (rate), sampled (rate);
+    enginetest::Noise noise (43);
+
+    auto control = [] (int block, AmbienceEngine& room)
+    {
+        if (block == 0)
+        {
+            room.setLevel (0.7);
+            room.setSize (0.4, 20.0);
+            room.setDamping (3000.0);
+        }
+        else if (block == 500)
+        {
+            room.setDamping (800.0);
+        }
+        else if (block == 1000)
+        {
+            room.setSize (0.9, 30.0);
+        }
+        else if (block == 1500)
+        {
+            room.setLevel (0.2);
+        }
+    };
+
+    auto expectSample = [&] (const double x[2], const double y[2], int block)
+    {
+        double z[2];
+        sampled.processSample (x, z);
+        ASSERT_EQ (bitsOf (z[0]), bitsOf (y[0])) << "block " << block;
+        ASSERT_EQ (bitsOf (z[1]), bitsOf (y[1])) << "block " << block;
+    };
+
+    // Each block: one chunk, then one to seven single samples.
+    for (int block = 0; block < 6000; ++block)
+    {
+        control (block, chunked);
+        control (block, sampled);
+
+        double x[2][16], y[2][16];
+        for (int n = 0; n < 16; ++n)
+            for (int c = 0; c < 2; ++c)
+                x[c][n] = noise.next();
+
+        chunked.processChunk (x, y);
+        for (int n = 0; n < 16; ++n)
+        {
+            const double xn[2] = {x[0][n], x[1][n]};
+            const double yn[2] = {y[0][n], y[1][n]};
+            expectSample (xn, yn, block);
+        }
+
+        for (int n = 0; n <= block % 7; ++n)
+        {
+            const double xn[2] = {noise.next(), noise.next()};
+            double yn[2];
+            chunked.processSample (xn, yn);
+            expectSample (xn, yn, block);
+        }
+
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST (ProcessingPath, VibeWidePathMatchesTheBaselineBitForBit)
 {
     for (const double rate : rates)
