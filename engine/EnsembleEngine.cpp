@@ -231,7 +231,7 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
     // Every LFO's ramps and the voices' depth and gain ramps have landed.
     const bool steady = lfoSharingHolds;
 
-    QuadratureLfo::runChunks<2 * numVoices, false> (lfos, lfoSharing, l);
+    QuadratureLfo::runChunks<2 * numVoices, false, Wide> (lfos, lfoSharing, l);
 
     double x[2][16];
     for (int c = 0; c < 2; ++c)
