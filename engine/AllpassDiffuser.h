@@ -44,6 +44,13 @@ public:
     // cross the line's end, from a copy of the samples they need.
     void processChunkGathered (const double x[2][16], double y[2][16]) noexcept;
 
+    // processChunkGathered for an owner that knows hasLanded() holds.
+    void processChunkLanded (const double x[2][16], double y[2][16]) noexcept;
+
+    // Whether the gain and delay ramps have landed (and the chunk shortcuts
+    // are allowed).
+    bool hasLanded() const noexcept;
+
     void clear() noexcept;
 
 private:
@@ -55,8 +62,6 @@ private:
         const auto t = (uintptr_t)to;
         return r + 16 * sizeof (double) <= t || t + 16 * sizeof (double) <= r - 2 * sizeof (double);
     }
-
-    bool hasLanded() const noexcept;
 
     // Sample by sample, for a chunk whose ramps move or whose reads wrap.
     void runEach (const double x[2][16], double y[2][16]) noexcept;
@@ -175,22 +180,30 @@ inline void AllpassDiffuser::processChunkGathered (const double x[2][16], double
 {
     if (hasLanded())
     {
-        const double* runs[2];
-        double f;
+        processChunkLanded (x, y);
+        return;
+    }
 
-        if (line.aheadRuns (line.delay.current, runs, f))
-        {
-            runAhead (runs, f, x, y);
-            return;
-        }
+    runEach (x, y);
+}
 
-        double gathered[2][18];
-        if (line.gatherAhead (line.delay.current, gathered, f))
-        {
-            const double* const from[2] = {gathered[0] + 2, gathered[1] + 2};
-            runAhead (from, f, x, y);
-            return;
-        }
+inline void AllpassDiffuser::processChunkLanded (const double x[2][16], double y[2][16]) noexcept
+{
+    const double* runs[2];
+    double f;
+
+    if (line.aheadRuns (line.delay.current, runs, f))
+    {
+        runAhead (runs, f, x, y);
+        return;
+    }
+
+    double gathered[2][18];
+    if (line.gatherAhead (line.delay.current, gathered, f))
+    {
+        const double* const from[2] = {gathered[0] + 2, gathered[1] + 2};
+        runAhead (from, f, x, y);
+        return;
     }
 
     runEach (x, y);

@@ -80,6 +80,7 @@ void EnsembleEngine::setWetDry (double wet, double dry) noexcept
 {
     wetGain.setTarget (bounded (wet, 0.0, 1.0), rampMs);
     dryGain.setTarget (bounded (dry, 0.0, 1.0), rampMs);
+    steadyHolds = false;
 }
 
 void EnsembleEngine::setDepthCents (double cents) noexcept
@@ -96,6 +97,7 @@ void EnsembleEngine::setDepthCents (double cents) noexcept
         voices[(size_t)i].setDepthRatio (i % 2 == 0 ? slowRatio : fastRatio, rampMs);
 
     lfoSharingHolds = false;
+    steadyHolds = false;
 }
 
 void EnsembleEngine::setSpread (double degrees) noexcept
@@ -109,6 +111,7 @@ void EnsembleEngine::setSpread (double degrees) noexcept
     }
 
     lfoSharingHolds = false;
+    steadyHolds = false;
 }
 
 void EnsembleEngine::reset() noexcept
@@ -129,6 +132,7 @@ void EnsembleEngine::reset() noexcept
     wetGain.snap();
     dryGain.snap();
     lfoSharingHolds = false;
+    steadyHolds = false;
 }
 
 // out_c = wet * (sum_c * -0.5) + dry * x_c, where sum_c adds, voice by voice,
@@ -206,6 +210,95 @@ inline bool EnsembleEngine::readShared (const double x[2][16], const double (*de
     return false;
 }
 
+// With every ramp landed each LFO output is mapped where it is used: the
+// voices' into their delays, the gains' inside the gain, sum and mix pass.
+// Every value keeps the arithmetic and order of processSample.
+template <bool Wide>
+inline void EnsembleEngine::processSteady (const double in[2][16], double out[2][16]) noexcept
+{
+    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
+    double s[2 * numVoices][16], c[2 * numVoices][16];
+    QuadratureLfo::rotateLanded<2 * numVoices, Wide> (lfos, lfoSharing, s, c);
+
+    // Voices 0 and 1 read for their pairs.
+    double delays[2][2][16];
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const QuadratureLfo& lfo = voices[i].lfo;
+        const double* const sv = s[lfoSharing.rotationOf[i]];
+        const double* const cv = c[lfoSharing.rotationOf[i]];
+        const double dep = voices[i].depth.current;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double cp = lfo.cosPhase[ch].current;
+            const double sp = lfo.sinPhase[ch].current;
+
+            for (int n = 0; n < 16; ++n)
+                delays[i][ch][n] = dep * QuadratureLfo::mapped (sv[n], cv[n], cp, sp);
+        }
+    }
+
+    double y[numVoices][2][16];
+    if (!readShared<Wide, 2> (in, delays, y))
+        voices[0].line.processChunkShared<2> (in, delays, y);
+
+    diffusers[2].processChunkLanded (y[0], y[2]);
+    diffusers[3].processChunkLanded (y[1], y[3]);
+    diffusers[0].processChunkLanded (y[0], y[0]);
+    diffusers[1].processChunkLanded (y[1], y[1]);
+
+    const double* sa[numVoices];
+    const double* ca[numVoices];
+    double d[numVoices], o[numVoices], cp[numVoices][2], sp[numVoices][2];
+    for (size_t i = 0; i < (size_t)numVoices; ++i)
+    {
+        const AmplitudeLfo& amplitude = amplitudeLfos[i];
+        sa[i] = s[lfoSharing.rotationOf[(size_t)numVoices + i]];
+        ca[i] = c[lfoSharing.rotationOf[(size_t)numVoices + i]];
+        d[i] = amplitude.depth.current;
+        o[i] = amplitude.offset.current;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            cp[i][ch] = amplitude.lfo.cosPhase[ch].current;
+            sp[i][ch] = amplitude.lfo.sinPhase[ch].current;
+        }
+    }
+
+    const double w = wetGain.current;
+    const double dr = dryGain.current;
+
+    // In place is fine: each quad of `in` is read before its `out` is written.
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = 0; n < 16; n += 4)
+        {
+            Lanes4 sum = {0.0, 0.0, 0.0, 0.0};
+
+            for (size_t i = 0; i < (size_t)numVoices; ++i)
+            {
+                Lanes4 sv, cv, yv;
+                lanes4::load (sv, sa[i] + n);
+                lanes4::load (cv, ca[i] + n);
+                lanes4::load (yv, &y[i][ch][n]);
+
+                // QuadratureLfo::mapped, four samples at a time.
+                Lanes4 l = sv * cp[i][ch] + cv * sp[i][ch];
+                l = 0.5 * l;
+                l = l + 0.5;
+
+                sum = sum + yv * (d[i] * l + o[i]);
+            }
+
+            Lanes4 xv;
+            lanes4::load (xv, &in[ch][n]);
+            const Lanes4 mixed = w * (sum * -0.5) + dr * xv;
+            lanes4::store (&out[ch][n], mixed);
+        }
+}
+
 // Voice by voice over the 16 samples, accumulating each sample's sum in the
 // same voice order as processSample. The eight LFOs run first, side by side.
 template <bool Wide>
@@ -217,15 +310,28 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
     QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
                                                 &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
                                                 &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
-    if (!lfoSharingHolds)
+    if (!steadyHolds)
     {
-        QuadratureLfo::planChunks (lfos, lfoSharing);
-        lfoSharingHolds = lfoSharing.landed && rampsLanded();
+        if (!lfoSharingHolds)
+        {
+            QuadratureLfo::planChunks (lfos, lfoSharing);
+            lfoSharingHolds = lfoSharing.landed && rampsLanded();
 
-        // The two slow voices, and the two fast ones, often swing alike
-        // (same rate, depth and phases): the sharing plan and equal depth
-        // ramps tell so, and hold it with the plan.
-        pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
+            // The two slow voices, and the two fast ones, often swing alike
+            // (same rate, depth and phases): the sharing plan and equal depth
+            // ramps tell so, and hold it with the plan.
+            pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
+        }
+
+        steadyHolds = lfoSharingHolds && pairsAlike && wetGain.current == wetGain.target && dryGain.current == dryGain.target;
+        for (const auto& diffuser : diffusers)
+            steadyHolds = steadyHolds && diffuser.hasLanded();
+    }
+
+    if (steadyHolds)
+    {
+        processSteady<Wide> (in, out);
+        return;
     }
 
     // Every LFO's ramps and the voices' depth and gain ramps have landed.

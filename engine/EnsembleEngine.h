@@ -61,6 +61,10 @@ private:
     template <bool Wide>
     void processChunkWith (const double in[2][16], double out[2][16]) noexcept;
 
+    // processChunkWith while steadyHolds.
+    template <bool Wide>
+    void processSteady (const double in[2][16], double out[2][16]) noexcept;
+
     template <bool Wide, size_t Count>
     bool readShared (const double x[2][16], const double (*delays)[2][16], double (*y)[2][16]) noexcept;
 
@@ -81,6 +85,9 @@ private:
     QuadratureLfo::Sharing<2 * numVoices> lfoSharing;
     bool lfoSharingHolds = false;
     bool pairsAlike = false; // voices 2 and 3 swing as 0 and 1, from the plan
+    // The plan holds with the pairs alike, and the wet, dry and diffuser
+    // ramps have landed too; until a setter or reset.
+    bool steadyHolds = false;
     LinearRamp dryGain;
     LinearRamp wetGain;
     double sampleRate;
