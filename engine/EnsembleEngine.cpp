@@ -250,53 +250,52 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     diffusers[0].processChunkLanded (y[0], y[0]);
     diffusers[1].processChunkLanded (y[1], y[1]);
 
-    const double* sa[numVoices];
-    const double* ca[numVoices];
-    double d[numVoices], o[numVoices], cp[numVoices][2], sp[numVoices][2];
-    for (size_t i = 0; i < (size_t)numVoices; ++i)
-    {
-        const AmplitudeLfo& amplitude = amplitudeLfos[i];
-        sa[i] = s[lfoSharing.rotationOf[(size_t)numVoices + i]];
-        ca[i] = c[lfoSharing.rotationOf[(size_t)numVoices + i]];
-        d[i] = amplitude.depth.current;
-        o[i] = amplitude.offset.current;
-
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            cp[i][ch] = amplitude.lfo.cosPhase[ch].current;
-            sp[i][ch] = amplitude.lfo.sinPhase[ch].current;
-        }
-    }
-
     const double w = wetGain.current;
     const double dr = dryGain.current;
 
-    // In place is fine: each quad of `in` is read before its `out` is written.
+    // Voice by voice, a channel's four sums in registers; each sample's sum
+    // still adds the voices in order. In place is fine: `in` is read only
+    // after every voice's work.
     for (int ch = 0; ch < 2; ++ch)
-        for (int n = 0; n < 16; n += 4)
-        {
-            Lanes4 sum = {0.0, 0.0, 0.0, 0.0};
+    {
+        Lanes4 sum[4];
+        for (int q = 0; q < 4; ++q)
+            sum[q] = Lanes4{0.0, 0.0, 0.0, 0.0};
 
-            for (size_t i = 0; i < (size_t)numVoices; ++i)
+        for (size_t i = 0; i < (size_t)numVoices; ++i)
+        {
+            const AmplitudeLfo& amplitude = amplitudeLfos[i];
+            const double* const sv = s[lfoSharing.rotationOf[(size_t)numVoices + i]];
+            const double* const cv = c[lfoSharing.rotationOf[(size_t)numVoices + i]];
+            const double cp = amplitude.lfo.cosPhase[ch].current;
+            const double sp = amplitude.lfo.sinPhase[ch].current;
+            const double d = amplitude.depth.current;
+            const double o = amplitude.offset.current;
+
+            for (int q = 0; q < 4; ++q)
             {
-                Lanes4 sv, cv, yv;
-                lanes4::load (sv, sa[i] + n);
-                lanes4::load (cv, ca[i] + n);
-                lanes4::load (yv, &y[i][ch][n]);
+                Lanes4 sq, cq, yq;
+                lanes4::load (sq, sv + 4 * q);
+                lanes4::load (cq, cv + 4 * q);
+                lanes4::load (yq, &y[i][ch][4 * q]);
 
                 // QuadratureLfo::mapped, four samples at a time.
-                Lanes4 l = sv * cp[i][ch] + cv * sp[i][ch];
+                Lanes4 l = sq * cp + cq * sp;
                 l = 0.5 * l;
                 l = l + 0.5;
 
-                sum = sum + yv * (d[i] * l + o[i]);
+                sum[q] = sum[q] + yq * (d * l + o);
             }
-
-            Lanes4 xv;
-            lanes4::load (xv, &in[ch][n]);
-            const Lanes4 mixed = w * (sum * -0.5) + dr * xv;
-            lanes4::store (&out[ch][n], mixed);
         }
+
+        for (int q = 0; q < 4; ++q)
+        {
+            Lanes4 xq;
+            lanes4::load (xq, &in[ch][4 * q]);
+            const Lanes4 mixed = w * (sum[q] * -0.5) + dr * xq;
+            lanes4::store (&out[ch][4 * q], mixed);
+        }
+    }
 }
 
 // Voice by voice over the 16 samples, accumulating each sample's sum in the
