@@ -129,6 +129,8 @@ void EnsembleEngine::reset() noexcept
     for (auto& diffuser : diffusers)
         diffuser.clear();
 
+    diffuserStatesInLines = false;
+
     wetGain.snap();
     dryGain.snap();
     lfoSharingHolds = false;
@@ -139,8 +141,19 @@ void EnsembleEngine::reset() noexcept
 // diffused(delayed(x))_c * (depth * lfo_c + offset).
 // Every voice reads the same input, so voice 0's line holds it for all four;
 // the other voices' lines stay unused.
+void EnsembleEngine::restoreDiffuserStates() noexcept
+{
+    for (auto& diffuser : diffusers)
+        diffuser.restoreState();
+
+    diffuserStatesInLines = false;
+}
+
 void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
 {
+    if (diffuserStatesInLines)
+        restoreDiffuserStates();
+
     const double x[2] = {in[0], in[1]};
     double sum[2] = {0.0, 0.0};
 
@@ -245,10 +258,23 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     if (!readShared<Wide, 2> (in, delays, y))
         voices[0].line.processChunkShared<2> (in, delays, y);
 
-    diffusers[2].processChunkLanded (y[0], y[2]);
-    diffusers[3].processChunkLanded (y[1], y[3]);
-    diffusers[0].processChunkLanded (y[0], y[0]);
-    diffusers[1].processChunkLanded (y[1], y[1]);
+    // The first steady chunk follows samples that may have run at other
+    // delays; from then on each chunk follows one at the same landed delay.
+    if (diffuserStatesInLines)
+    {
+        diffusers[2].processChunkPreparedInLine (preparedDiffusers[2], y[0], y[2]);
+        diffusers[3].processChunkPreparedInLine (preparedDiffusers[3], y[1], y[3]);
+        diffusers[0].processChunkPreparedInLine (preparedDiffusers[0], y[0], y[0]);
+        diffusers[1].processChunkPreparedInLine (preparedDiffusers[1], y[1], y[1]);
+    }
+    else
+    {
+        diffusers[2].processChunkPrepared (preparedDiffusers[2], y[0], y[2]);
+        diffusers[3].processChunkPrepared (preparedDiffusers[3], y[1], y[3]);
+        diffusers[0].processChunkPrepared (preparedDiffusers[0], y[0], y[0]);
+        diffusers[1].processChunkPrepared (preparedDiffusers[1], y[1], y[1]);
+        diffuserStatesInLines = true;
+    }
 
     const double w = wetGain.current;
     const double dr = dryGain.current;
@@ -311,6 +337,9 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
                                                 &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
     if (!steadyHolds)
     {
+        if (diffuserStatesInLines)
+            restoreDiffuserStates();
+
         if (!lfoSharingHolds)
         {
             QuadratureLfo::planChunks (lfos, lfoSharing);
@@ -325,6 +354,10 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
         steadyHolds = lfoSharingHolds && pairsAlike && wetGain.current == wetGain.target && dryGain.current == dryGain.target;
         for (const auto& diffuser : diffusers)
             steadyHolds = steadyHolds && diffuser.hasLanded();
+
+        if (steadyHolds)
+            for (size_t i = 0; i < (size_t)numVoices; ++i)
+                preparedDiffusers[i] = diffusers[i].prepareLanded();
     }
 
     if (steadyHolds)

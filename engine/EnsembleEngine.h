@@ -88,6 +88,11 @@ private:
     // The plan holds with the pairs alike, and the wet, dry and diffuser
     // ramps have landed too; until a setter or reset.
     bool steadyHolds = false;
+    std::array<AllpassDiffuser::Prepared, numVoices> preparedDiffusers; // while steadyHolds
+    // The diffusers' states are in their lines only (see
+    // AllpassDiffuser::processChunkPreparedInLine).
+    bool diffuserStatesInLines = false;
+    void restoreDiffuserStates() noexcept;
     LinearRamp dryGain;
     LinearRamp wetGain;
     double sampleRate;
