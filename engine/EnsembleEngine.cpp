@@ -46,6 +46,53 @@ bool sameRamp (const LinearRamp& a, const LinearRamp& b) noexcept
     return sameBits (a.current, b.current) && sameBits (a.target, b.target) && sameBits (a.step, b.step);
 }
 
+// Four samples p * 4 .. p * 4 + 3 of up to four rotations, one to a lane,
+// each lane the arithmetic of QuadratureLfo's rotation.
+inline void rotateLanes (Lanes4& sl, Lanes4& cl, const Lanes4& inc, Lanes4 (&sq)[4], Lanes4 (&cq)[4]) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        sl = cl * inc + sl;
+        cl = cl - inc * sl;
+        sq[i] = sl;
+        cq[i] = cl;
+    }
+}
+
+// rotateLanes with rotation k's samples stored to s[k] and c[k].
+inline void rotateQuad (Lanes4& sl, Lanes4& cl, const Lanes4& inc, size_t count, int p, double (*s)[16], double (*c)[16]) noexcept
+{
+    Lanes4 sq[4], cq[4];
+    rotateLanes (sl, cl, inc, sq, cq);
+
+    for (size_t k = 0; k < count; ++k)
+        for (int i = 0; i < 4; ++i)
+        {
+            s[k][4 * p + i] = sq[i][k];
+            c[k][4 * p + i] = cq[i][k];
+        }
+}
+
+#if HALCYRA_WIDE_PATH
+// rotateQuad, transposed in AVX2 registers.
+__attribute__ ((target ("avx2"))) inline void rotateQuadWide (Lanes4& sl, Lanes4& cl, const Lanes4& inc, size_t count, int p, double (*s)[16], double (*c)[16]) noexcept
+{
+    Lanes4 sq[4], cq[4];
+    rotateLanes (sl, cl, inc, sq, cq);
+
+    __m256d ms[4] = {(__m256d)sq[0], (__m256d)sq[1], (__m256d)sq[2], (__m256d)sq[3]};
+    __m256d mc[4] = {(__m256d)cq[0], (__m256d)cq[1], (__m256d)cq[2], (__m256d)cq[3]};
+    quadraturelfo::transpose4 (ms);
+    quadraturelfo::transpose4 (mc);
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        _mm256_storeu_pd (&s[k][4 * p], ms[k]);
+        _mm256_storeu_pd (&c[k][4 * p], mc[k]);
+    }
+}
+#endif
+
 double bounded (double x, double low, double high) noexcept
 {
     if (!(x >= low))
@@ -151,6 +198,9 @@ void EnsembleEngine::restoreDiffuserStates() noexcept
 
 void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
 {
+    // The LFOs move on from their states here.
+    rotationAhead = false;
+
     if (diffuserStatesInLines)
         restoreDiffuserStates();
 
@@ -227,13 +277,61 @@ inline bool EnsembleEngine::readShared (const double x[2][16], const double (*de
 // voices' into their delays, the gains' inside the gain, sum and mix pass.
 // Every value keeps the arithmetic and order of processSample.
 template <bool Wide>
+inline void rotateQuadFor (Lanes4& sl, Lanes4& cl, const Lanes4& inc, size_t count, int p, double (*s)[16], double (*c)[16]) noexcept
+{
+#if HALCYRA_WIDE_PATH
+    if constexpr (Wide)
+    {
+        rotateQuadWide (sl, cl, inc, count, p, s, c);
+        return;
+    }
+#endif
+
+    rotateQuad (sl, cl, inc, count, p, s, c);
+}
+
+template <bool Wide>
 inline void EnsembleEngine::processSteady (const double in[2][16], double out[2][16]) noexcept
 {
     QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
                                                 &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
                                                 &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
-    double s[2 * numVoices][16], c[2 * numVoices][16];
-    QuadratureLfo::rotateLanded<2 * numVoices, Wide> (lfos, lfoSharing, s, c);
+    const size_t count = lfoSharing.numDistinct;
+    Rotations& now = rotations[rotationNow];
+    Rotations& next = rotations[rotationNow ^ 1];
+    Lanes4 sl, cl, inc;
+
+    if (rotationAhead)
+    {
+        lanes4::load (sl, chainSin);
+        lanes4::load (cl, chainCos);
+        lanes4::load (inc, chainInc);
+    }
+    else
+    {
+        // Lanes past `count` repeat the first rotation and are dropped.
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const QuadratureLfo& lfo = *lfos[lfoSharing.distinct[k < count ? k : 0]];
+            sl[k] = lfo.sinState;
+            cl[k] = lfo.cosState;
+            inc[k] = lfo.increment.current;
+        }
+
+        for (int p = 0; p < 4; ++p)
+            rotateQuadFor<Wide> (sl, cl, inc, count, p, now.s, now.c);
+    }
+
+    const double (&s)[4][16] = now.s;
+    const double (&c)[4][16] = now.c;
+
+    for (size_t k = 0; k < 2 * (size_t)numVoices; ++k)
+    {
+        lfos[k]->sinState = s[lfoSharing.rotationOf[k]][15];
+        lfos[k]->cosState = c[lfoSharing.rotationOf[k]][15];
+    }
+
+    rotateQuadFor<Wide> (sl, cl, inc, count, 0, next.s, next.c);
 
     // Voices 0 and 1 read for their pairs.
     double delays[2][2][16];
@@ -254,9 +352,13 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
         }
     }
 
+    rotateQuadFor<Wide> (sl, cl, inc, count, 1, next.s, next.c);
+
     double y[numVoices][2][16];
     if (!readShared<Wide, 2> (in, delays, y))
         voices[0].line.processChunkShared<2> (in, delays, y);
+
+    rotateQuadFor<Wide> (sl, cl, inc, count, 2, next.s, next.c);
 
     // The first steady chunk follows samples that may have run at other
     // delays; from then on each chunk follows one at the same landed delay.
@@ -275,6 +377,13 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
         diffusers[1].processChunkPrepared (preparedDiffusers[1], y[1], y[1]);
         diffuserStatesInLines = true;
     }
+
+    rotateQuadFor<Wide> (sl, cl, inc, count, 3, next.s, next.c);
+    lanes4::store (chainSin, sl);
+    lanes4::store (chainCos, cl);
+    lanes4::store (chainInc, inc);
+    rotationNow ^= 1;
+    rotationAhead = true;
 
     const double w = wetGain.current;
     const double dr = dryGain.current;
@@ -351,7 +460,8 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
             pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
         }
 
-        steadyHolds = lfoSharingHolds && pairsAlike && wetGain.current == wetGain.target && dryGain.current == dryGain.target;
+        steadyHolds = lfoSharingHolds && pairsAlike && lfoSharing.numDistinct <= 4 && wetGain.current == wetGain.target && dryGain.current == dryGain.target;
+        rotationAhead = false;
         for (const auto& diffuser : diffusers)
             steadyHolds = steadyHolds && diffuser.hasLanded();
 

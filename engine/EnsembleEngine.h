@@ -89,6 +89,20 @@ private:
     // ramps have landed too; until a setter or reset.
     bool steadyHolds = false;
     std::array<AllpassDiffuser::Prepared, numVoices> preparedDiffusers; // while steadyHolds
+    // The distinct rotations' chunks while steadyHolds, rotation r in row r:
+    // this chunk's, and the next one's, made piece by piece between this
+    // chunk's stages so that its serial chain overlaps their work.
+    struct Rotations
+    {
+        double s[4][16];
+        double c[4][16];
+    };
+    std::array<Rotations, 2> rotations{};
+    size_t rotationNow = 0;
+    bool rotationAhead = false; // rotations[rotationNow] already holds this chunk's
+    // Each rotation's state (one to a lane) after the latest chunk made.
+    double chainSin[4] = {}, chainCos[4] = {}, chainInc[4] = {};
+
     // The diffusers' states are in their lines only (see
     // AllpassDiffuser::processChunkPreparedInLine).
     bool diffuserStatesInLines = false;

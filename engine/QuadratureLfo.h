@@ -175,42 +175,6 @@ struct QuadratureLfo
         }
     }
 
-    // The rotation part of runChunks for a plan made with every ramp landed:
-    // s[r] and c[r] hold distinct rotation r's chunk, and every oscillator
-    // is left at the final state of its rotation. The owner then maps the
-    // outputs it needs with mapped() at each channel's landed offsets.
-    template <size_t N, bool Wide = false>
-    static void rotateLanded (QuadratureLfo* const (&lfos)[N], const Sharing<N>& plan, double (*s)[16], double (*c)[16]) noexcept
-    {
-        QuadratureLfo* distinct[N];
-        for (size_t r = 0; r < plan.numDistinct; ++r)
-            distinct[r] = lfos[plan.distinct[r]];
-
-#if HALCYRA_WIDE_PATH
-        if constexpr (Wide)
-        {
-            if (plan.numDistinct <= 4)
-                rotateLandedLanes (distinct, plan.numDistinct, s, c);
-            else
-                rotateSideBySide (distinct, plan.numDistinct, s, c);
-        }
-        else
-#endif
-        {
-            rotateSideBySide (distinct, plan.numDistinct, s, c);
-        }
-
-        for (size_t k = 0; k < N; ++k)
-        {
-            const size_t r = plan.rotationOf[k];
-            if (plan.distinct[r] != k)
-            {
-                lfos[k]->sinState = s[r][15];
-                lfos[k]->cosState = c[r][15];
-            }
-        }
-    }
-
     // planChunks and runChunks for one chunk.
     template <size_t N>
     static void processChunks (QuadratureLfo* const (&lfos)[N], double (*out)[2][16]) noexcept
