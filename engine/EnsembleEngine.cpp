@@ -177,6 +177,7 @@ void EnsembleEngine::reset() noexcept
         diffuser.clear();
 
     diffuserStatesInLines = false;
+    lfoStatesInRotations = false;
 
     wetGain.snap();
     dryGain.snap();
@@ -196,8 +197,27 @@ void EnsembleEngine::restoreDiffuserStates() noexcept
     diffuserStatesInLines = false;
 }
 
+void EnsembleEngine::restoreLfoStates() noexcept
+{
+    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
+    const Rotations& last = rotations[rotationNow ^ 1];
+
+    for (size_t k = 0; k < 2 * (size_t)numVoices; ++k)
+    {
+        lfos[k]->sinState = last.s[lfoSharing.rotationOf[k]][15];
+        lfos[k]->cosState = last.c[lfoSharing.rotationOf[k]][15];
+    }
+
+    lfoStatesInRotations = false;
+}
+
 void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
 {
+    if (lfoStatesInRotations)
+        restoreLfoStates();
+
     // The LFOs move on from their states here.
     rotationAhead = false;
 
@@ -325,12 +345,6 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     const double (&s)[4][16] = now.s;
     const double (&c)[4][16] = now.c;
 
-    for (size_t k = 0; k < 2 * (size_t)numVoices; ++k)
-    {
-        lfos[k]->sinState = s[lfoSharing.rotationOf[k]][15];
-        lfos[k]->cosState = c[lfoSharing.rotationOf[k]][15];
-    }
-
     rotateQuadFor<Wide> (sl, cl, inc, count, 0, next.s, next.c);
 
     // Voices 0 and 1 read for their pairs.
@@ -384,6 +398,7 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     lanes4::store (chainInc, inc);
     rotationNow ^= 1;
     rotationAhead = true;
+    lfoStatesInRotations = true;
 
     const double w = wetGain.current;
     const double dr = dryGain.current;
@@ -448,6 +463,9 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
     {
         if (diffuserStatesInLines)
             restoreDiffuserStates();
+
+        if (lfoStatesInRotations)
+            restoreLfoStates();
 
         if (!lfoSharingHolds)
         {

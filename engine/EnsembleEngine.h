@@ -43,7 +43,8 @@ public:
 
     double getSampleRate() const noexcept { return sampleRate; }
 
-    // A read-only view of voice 0 .. 3, for tests.
+    // A read-only view of voice 0 .. 3, for tests; while chunks run steady
+    // its LFO's state may lag behind.
     const ModulatedDelay& getVoice (int i) const noexcept { return voices[(size_t)i]; }
 
 private:
@@ -102,6 +103,10 @@ private:
     bool rotationAhead = false; // rotations[rotationNow] already holds this chunk's
     // Each rotation's state (one to a lane) after the latest chunk made.
     double chainSin[4] = {}, chainCos[4] = {}, chainInc[4] = {};
+    // The LFOs' states are those the last steady chunk's rotations ended
+    // at; restoreLfoStates() writes them back before anything else runs.
+    bool lfoStatesInRotations = false;
+    void restoreLfoStates() noexcept;
 
     // The diffusers' states are in their lines only (see
     // AllpassDiffuser::processChunkPreparedInLine).
