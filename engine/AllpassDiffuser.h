@@ -44,12 +44,37 @@ public:
     // cross the line's end, from a copy of the samples they need.
     void processChunkGathered (const double x[2][16], double y[2][16]) noexcept;
 
-    // Whether the gain and the delay ramps hold their targets (and the chunk
-    // shortcuts are allowed); this stays so until a setter or clear().
+    // processChunkGathered for an owner that knows hasLanded() holds.
+    void processChunkLanded (const double x[2][16], double y[2][16]) noexcept;
+
+    // Whether the gain and delay ramps have landed (and the chunk shortcuts
+    // are allowed); this stays so until a setter or clear().
     bool hasLanded() const noexcept;
 
-    // processChunkGathered for an owner that knows hasLanded().
-    void processLandedChunkGathered (const double x[2][16], double y[2][16]) noexcept;
+    // The landed delay's whole part and fraction, found once for an owner
+    // whose ramps stay landed over many chunks.
+    struct Prepared
+    {
+        int32_t whole = 0;
+        double fraction = 0.0;
+        bool ahead = false; // the delay reaches back past the chunk
+    };
+
+    // Made while hasLanded() holds; good while neither ramp changes.
+    Prepared prepareLanded() const noexcept;
+
+    // processChunkLanded with the delay's parts from prepareLanded().
+    void processChunkPrepared (const Prepared& prepared, const double x[2][16], double y[2][16]) noexcept;
+
+    // The feedback `state` holds is the line's read at the last sample's
+    // delay, which the next chunk can read from the line itself. For chunks
+    // run at the same landed delay as the sample before them, this is
+    // processChunkPrepared except that `state` may be left behind; then
+    // restoreState() must run before any other processing.
+    void processChunkPreparedInLine (const Prepared& prepared, const double x[2][16], double y[2][16]) noexcept;
+
+    // `state` from the line, at the landed delay.
+    void restoreState() noexcept { line.lastReads (line.delay.current, state); }
 
     void clear() noexcept;
 
@@ -67,6 +92,9 @@ private:
     void runEach (const double x[2][16], double y[2][16]) noexcept;
 
     // The landed chunk from its read runs (runs[c][-2] .. runs[c][15]).
+    // StateInLine: sample 0's feedback is read from the runs as well, and
+    // `state` is left behind (see processChunkPreparedInLine).
+    template <bool StateInLine = false>
     void runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept;
 };
 
@@ -131,6 +159,7 @@ inline void AllpassDiffuser::runEach (const double x[2][16], double y[2][16]) no
     state[1] = s1;
 }
 
+template <bool StateInLine>
 inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept
 {
     const double g = gain.current;
@@ -158,7 +187,7 @@ inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, co
             lanes4::load (in, &x[c][n]);
 
             Lanes4 s = (older - newer) * f + newer;
-            if (n == 0)
+            if (!StateInLine && n == 0)
                 s[0] = state[c];
 
             const Lanes4 vn = in + g * s;
@@ -167,7 +196,8 @@ inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, co
             lanes4::store (&y[c][n], yn);
         }
 
-        state[c] = (a[14] - a[15]) * f + a[15];
+        if (!StateInLine)
+            state[c] = (a[14] - a[15]) * f + a[15];
     }
 
     if (direct)
@@ -179,12 +209,15 @@ inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, co
 inline void AllpassDiffuser::processChunkGathered (const double x[2][16], double y[2][16]) noexcept
 {
     if (hasLanded())
-        processLandedChunkGathered (x, y);
-    else
-        runEach (x, y);
+    {
+        processChunkLanded (x, y);
+        return;
+    }
+
+    runEach (x, y);
 }
 
-inline void AllpassDiffuser::processLandedChunkGathered (const double x[2][16], double y[2][16]) noexcept
+inline void AllpassDiffuser::processChunkLanded (const double x[2][16], double y[2][16]) noexcept
 {
     const double* runs[2];
     double f;
@@ -204,4 +237,45 @@ inline void AllpassDiffuser::processLandedChunkGathered (const double x[2][16], 
     }
 
     runEach (x, y);
+}
+
+inline AllpassDiffuser::Prepared AllpassDiffuser::prepareLanded() const noexcept
+{
+    // The bounds of StereoFractionalDelay::aheadRuns.
+    Prepared prepared;
+    const double d = line.delay.current;
+    prepared.ahead = d >= 16.0 && d < (double)(line.getSize() - 1);
+
+    if (prepared.ahead)
+    {
+        prepared.whole = (int32_t)d;
+        prepared.fraction = d - prepared.whole;
+    }
+
+    return prepared;
+}
+
+inline void AllpassDiffuser::processChunkPrepared (const Prepared& prepared, const double x[2][16], double y[2][16]) noexcept
+{
+    const double* runs[2];
+    if (prepared.ahead && line.aheadRunsAt (prepared.whole, runs))
+    {
+        runAhead (runs, prepared.fraction, x, y);
+        return;
+    }
+
+    processChunkLanded (x, y);
+}
+
+inline void AllpassDiffuser::processChunkPreparedInLine (const Prepared& prepared, const double x[2][16], double y[2][16]) noexcept
+{
+    const double* runs[2];
+    if (prepared.ahead && line.aheadRunsAt (prepared.whole, runs))
+    {
+        runAhead<true> (runs, prepared.fraction, x, y);
+        return;
+    }
+
+    restoreState();
+    processChunkLanded (x, y);
 }

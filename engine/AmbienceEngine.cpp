@@ -174,9 +174,9 @@ inline void AmbienceEngine::processChunkWith (const double in[2][16], double out
     double u[2][16];
     if (diffusersLanded && processingpath::shortcutsAllowed())
     {
-        diffusers[0].processLandedChunkGathered (in, u);
+        diffusers[0].processChunkLanded (in, u);
         for (size_t j = 1; j < 4; ++j)
-            diffusers[j].processLandedChunkGathered (u, u);
+            diffusers[j].processChunkLanded (u, u);
     }
     else
     {

@@ -46,6 +46,53 @@ bool sameRamp (const LinearRamp& a, const LinearRamp& b) noexcept
     return sameBits (a.current, b.current) && sameBits (a.target, b.target) && sameBits (a.step, b.step);
 }
 
+// Four samples p * 4 .. p * 4 + 3 of up to four rotations, one to a lane,
+// each lane the arithmetic of QuadratureLfo's rotation.
+inline void rotateLanes (Lanes4& sl, Lanes4& cl, const Lanes4& inc, Lanes4 (&sq)[4], Lanes4 (&cq)[4]) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        sl = cl * inc + sl;
+        cl = cl - inc * sl;
+        sq[i] = sl;
+        cq[i] = cl;
+    }
+}
+
+// rotateLanes with rotation k's samples stored to s[k] and c[k].
+inline void rotateQuad (Lanes4& sl, Lanes4& cl, const Lanes4& inc, size_t count, int p, double (*s)[16], double (*c)[16]) noexcept
+{
+    Lanes4 sq[4], cq[4];
+    rotateLanes (sl, cl, inc, sq, cq);
+
+    for (size_t k = 0; k < count; ++k)
+        for (int i = 0; i < 4; ++i)
+        {
+            s[k][4 * p + i] = sq[i][k];
+            c[k][4 * p + i] = cq[i][k];
+        }
+}
+
+#if HALCYRA_WIDE_PATH
+// rotateQuad, transposed in AVX2 registers.
+__attribute__ ((target ("avx2"))) inline void rotateQuadWide (Lanes4& sl, Lanes4& cl, const Lanes4& inc, size_t count, int p, double (*s)[16], double (*c)[16]) noexcept
+{
+    Lanes4 sq[4], cq[4];
+    rotateLanes (sl, cl, inc, sq, cq);
+
+    __m256d ms[4] = {(__m256d)sq[0], (__m256d)sq[1], (__m256d)sq[2], (__m256d)sq[3]};
+    __m256d mc[4] = {(__m256d)cq[0], (__m256d)cq[1], (__m256d)cq[2], (__m256d)cq[3]};
+    quadraturelfo::transpose4 (ms);
+    quadraturelfo::transpose4 (mc);
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        _mm256_storeu_pd (&s[k][4 * p], ms[k]);
+        _mm256_storeu_pd (&c[k][4 * p], mc[k]);
+    }
+}
+#endif
+
 double bounded (double x, double low, double high) noexcept
 {
     if (!(x >= low))
@@ -80,6 +127,7 @@ void EnsembleEngine::setWetDry (double wet, double dry) noexcept
 {
     wetGain.setTarget (bounded (wet, 0.0, 1.0), rampMs);
     dryGain.setTarget (bounded (dry, 0.0, 1.0), rampMs);
+    steadyHolds = false;
 }
 
 void EnsembleEngine::setDepthCents (double cents) noexcept
@@ -96,6 +144,7 @@ void EnsembleEngine::setDepthCents (double cents) noexcept
         voices[(size_t)i].setDepthRatio (i % 2 == 0 ? slowRatio : fastRatio, rampMs);
 
     lfoSharingHolds = false;
+    steadyHolds = false;
 }
 
 void EnsembleEngine::setSpread (double degrees) noexcept
@@ -109,6 +158,7 @@ void EnsembleEngine::setSpread (double degrees) noexcept
     }
 
     lfoSharingHolds = false;
+    steadyHolds = false;
 }
 
 void EnsembleEngine::reset() noexcept
@@ -126,17 +176,54 @@ void EnsembleEngine::reset() noexcept
     for (auto& diffuser : diffusers)
         diffuser.clear();
 
+    diffuserStatesInLines = false;
+    lfoStatesInRotations = false;
+
     wetGain.snap();
     dryGain.snap();
     lfoSharingHolds = false;
+    steadyHolds = false;
 }
 
 // out_c = wet * (sum_c * -0.5) + dry * x_c, where sum_c adds, voice by voice,
 // diffused(delayed(x))_c * (depth * lfo_c + offset).
 // Every voice reads the same input, so voice 0's line holds it for all four;
 // the other voices' lines stay unused.
+void EnsembleEngine::restoreDiffuserStates() noexcept
+{
+    for (auto& diffuser : diffusers)
+        diffuser.restoreState();
+
+    diffuserStatesInLines = false;
+}
+
+void EnsembleEngine::restoreLfoStates() noexcept
+{
+    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
+    const Rotations& last = rotations[rotationNow ^ 1];
+
+    for (size_t k = 0; k < 2 * (size_t)numVoices; ++k)
+    {
+        lfos[k]->sinState = last.s[lfoSharing.rotationOf[k]][15];
+        lfos[k]->cosState = last.c[lfoSharing.rotationOf[k]][15];
+    }
+
+    lfoStatesInRotations = false;
+}
+
 void EnsembleEngine::processSample (const double in[2], double out[2]) noexcept
 {
+    if (lfoStatesInRotations)
+        restoreLfoStates();
+
+    // The LFOs move on from their states here.
+    rotationAhead = false;
+
+    if (diffuserStatesInLines)
+        restoreDiffuserStates();
+
     const double x[2] = {in[0], in[1]};
     double sum[2] = {0.0, 0.0};
 
@@ -206,6 +293,161 @@ inline bool EnsembleEngine::readShared (const double x[2][16], const double (*de
     return false;
 }
 
+// With every ramp landed each LFO output is mapped where it is used: the
+// voices' into their delays, the gains' inside the gain, sum and mix pass.
+// Every value keeps the arithmetic and order of processSample.
+template <bool Wide>
+inline void rotateQuadFor (Lanes4& sl, Lanes4& cl, const Lanes4& inc, size_t count, int p, double (*s)[16], double (*c)[16]) noexcept
+{
+#if HALCYRA_WIDE_PATH
+    if constexpr (Wide)
+    {
+        rotateQuadWide (sl, cl, inc, count, p, s, c);
+        return;
+    }
+#endif
+
+    rotateQuad (sl, cl, inc, count, p, s, c);
+}
+
+template <bool Wide>
+inline void EnsembleEngine::processSteady (const double in[2][16], double out[2][16]) noexcept
+{
+    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
+    const size_t count = lfoSharing.numDistinct;
+    Rotations& now = rotations[rotationNow];
+    Rotations& next = rotations[rotationNow ^ 1];
+    Lanes4 sl, cl, inc;
+
+    if (rotationAhead)
+    {
+        lanes4::load (sl, chainSin);
+        lanes4::load (cl, chainCos);
+        lanes4::load (inc, chainInc);
+    }
+    else
+    {
+        // Lanes past `count` repeat the first rotation and are dropped.
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const QuadratureLfo& lfo = *lfos[lfoSharing.distinct[k < count ? k : 0]];
+            sl[k] = lfo.sinState;
+            cl[k] = lfo.cosState;
+            inc[k] = lfo.increment.current;
+        }
+
+        for (int p = 0; p < 4; ++p)
+            rotateQuadFor<Wide> (sl, cl, inc, count, p, now.s, now.c);
+    }
+
+    const double (&s)[4][16] = now.s;
+    const double (&c)[4][16] = now.c;
+
+    rotateQuadFor<Wide> (sl, cl, inc, count, 0, next.s, next.c);
+
+    // Voices 0 and 1 read for their pairs.
+    double delays[2][2][16];
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const QuadratureLfo& lfo = voices[i].lfo;
+        const double* const sv = s[lfoSharing.rotationOf[i]];
+        const double* const cv = c[lfoSharing.rotationOf[i]];
+        const double dep = voices[i].depth.current;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double cp = lfo.cosPhase[ch].current;
+            const double sp = lfo.sinPhase[ch].current;
+
+            for (int n = 0; n < 16; ++n)
+                delays[i][ch][n] = dep * QuadratureLfo::mapped (sv[n], cv[n], cp, sp);
+        }
+    }
+
+    rotateQuadFor<Wide> (sl, cl, inc, count, 1, next.s, next.c);
+
+    double y[numVoices][2][16];
+    if (!readShared<Wide, 2> (in, delays, y))
+        voices[0].line.processChunkShared<2> (in, delays, y);
+
+    rotateQuadFor<Wide> (sl, cl, inc, count, 2, next.s, next.c);
+
+    // The first steady chunk follows samples that may have run at other
+    // delays; from then on each chunk follows one at the same landed delay.
+    if (diffuserStatesInLines)
+    {
+        diffusers[2].processChunkPreparedInLine (preparedDiffusers[2], y[0], y[2]);
+        diffusers[3].processChunkPreparedInLine (preparedDiffusers[3], y[1], y[3]);
+        diffusers[0].processChunkPreparedInLine (preparedDiffusers[0], y[0], y[0]);
+        diffusers[1].processChunkPreparedInLine (preparedDiffusers[1], y[1], y[1]);
+    }
+    else
+    {
+        diffusers[2].processChunkPrepared (preparedDiffusers[2], y[0], y[2]);
+        diffusers[3].processChunkPrepared (preparedDiffusers[3], y[1], y[3]);
+        diffusers[0].processChunkPrepared (preparedDiffusers[0], y[0], y[0]);
+        diffusers[1].processChunkPrepared (preparedDiffusers[1], y[1], y[1]);
+        diffuserStatesInLines = true;
+    }
+
+    rotateQuadFor<Wide> (sl, cl, inc, count, 3, next.s, next.c);
+    lanes4::store (chainSin, sl);
+    lanes4::store (chainCos, cl);
+    lanes4::store (chainInc, inc);
+    rotationNow ^= 1;
+    rotationAhead = true;
+    lfoStatesInRotations = true;
+
+    const double w = wetGain.current;
+    const double dr = dryGain.current;
+
+    // Voice by voice, a channel's four sums in registers; each sample's sum
+    // still adds the voices in order. In place is fine: `in` is read only
+    // after every voice's work.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        Lanes4 sum[4];
+        for (int q = 0; q < 4; ++q)
+            sum[q] = Lanes4{0.0, 0.0, 0.0, 0.0};
+
+        for (size_t i = 0; i < (size_t)numVoices; ++i)
+        {
+            const AmplitudeLfo& amplitude = amplitudeLfos[i];
+            const double* const sv = s[lfoSharing.rotationOf[(size_t)numVoices + i]];
+            const double* const cv = c[lfoSharing.rotationOf[(size_t)numVoices + i]];
+            const double cp = amplitude.lfo.cosPhase[ch].current;
+            const double sp = amplitude.lfo.sinPhase[ch].current;
+            const double d = amplitude.depth.current;
+            const double o = amplitude.offset.current;
+
+            for (int q = 0; q < 4; ++q)
+            {
+                Lanes4 sq, cq, yq;
+                lanes4::load (sq, sv + 4 * q);
+                lanes4::load (cq, cv + 4 * q);
+                lanes4::load (yq, &y[i][ch][4 * q]);
+
+                // QuadratureLfo::mapped, four samples at a time.
+                Lanes4 l = sq * cp + cq * sp;
+                l = 0.5 * l;
+                l = l + 0.5;
+
+                sum[q] = sum[q] + yq * (d * l + o);
+            }
+        }
+
+        for (int q = 0; q < 4; ++q)
+        {
+            Lanes4 xq;
+            lanes4::load (xq, &in[ch][4 * q]);
+            const Lanes4 mixed = w * (sum[q] * -0.5) + dr * xq;
+            lanes4::store (&out[ch][4 * q], mixed);
+        }
+    }
+}
+
 // Voice by voice over the 16 samples, accumulating each sample's sum in the
 // same voice order as processSample. The eight LFOs run first, side by side.
 template <bool Wide>
@@ -217,21 +459,45 @@ inline void EnsembleEngine::processChunkWith (const double in[2][16], double out
     QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
                                                 &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
                                                 &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
-    if (!lfoSharingHolds)
+    if (!steadyHolds)
     {
-        QuadratureLfo::planChunks (lfos, lfoSharing);
-        lfoSharingHolds = lfoSharing.landed && rampsLanded();
+        if (diffuserStatesInLines)
+            restoreDiffuserStates();
 
-        // The two slow voices, and the two fast ones, often swing alike
-        // (same rate, depth and phases): the sharing plan and equal depth
-        // ramps tell so, and hold it with the plan.
-        pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
+        if (lfoStatesInRotations)
+            restoreLfoStates();
+
+        if (!lfoSharingHolds)
+        {
+            QuadratureLfo::planChunks (lfos, lfoSharing);
+            lfoSharingHolds = lfoSharing.landed && rampsLanded();
+
+            // The two slow voices, and the two fast ones, often swing alike
+            // (same rate, depth and phases): the sharing plan and equal depth
+            // ramps tell so, and hold it with the plan.
+            pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
+        }
+
+        steadyHolds = lfoSharingHolds && pairsAlike && lfoSharing.numDistinct <= 4 && wetGain.current == wetGain.target && dryGain.current == dryGain.target;
+        rotationAhead = false;
+        for (const auto& diffuser : diffusers)
+            steadyHolds = steadyHolds && diffuser.hasLanded();
+
+        if (steadyHolds)
+            for (size_t i = 0; i < (size_t)numVoices; ++i)
+                preparedDiffusers[i] = diffusers[i].prepareLanded();
+    }
+
+    if (steadyHolds)
+    {
+        processSteady<Wide> (in, out);
+        return;
     }
 
     // Every LFO's ramps and the voices' depth and gain ramps have landed.
     const bool steady = lfoSharingHolds;
 
-    QuadratureLfo::runChunks<2 * numVoices, false> (lfos, lfoSharing, l);
+    QuadratureLfo::runChunks<2 * numVoices, false, Wide> (lfos, lfoSharing, l);
 
     double x[2][16];
     for (int c = 0; c < 2; ++c)

@@ -43,7 +43,8 @@ public:
 
     double getSampleRate() const noexcept { return sampleRate; }
 
-    // A read-only view of voice 0 .. 3, for tests.
+    // A read-only view of voice 0 .. 3, for tests; while chunks run steady
+    // its LFO's state may lag behind.
     const ModulatedDelay& getVoice (int i) const noexcept { return voices[(size_t)i]; }
 
 private:
@@ -60,6 +61,10 @@ private:
     // The chunk form; Wide takes the AVX2 reads, inside processChunkWide only.
     template <bool Wide>
     void processChunkWith (const double in[2][16], double out[2][16]) noexcept;
+
+    // processChunkWith while steadyHolds.
+    template <bool Wide>
+    void processSteady (const double in[2][16], double out[2][16]) noexcept;
 
     template <bool Wide, size_t Count>
     bool readShared (const double x[2][16], const double (*delays)[2][16], double (*y)[2][16]) noexcept;
@@ -81,6 +86,32 @@ private:
     QuadratureLfo::Sharing<2 * numVoices> lfoSharing;
     bool lfoSharingHolds = false;
     bool pairsAlike = false; // voices 2 and 3 swing as 0 and 1, from the plan
+    // The plan holds with the pairs alike, and the wet, dry and diffuser
+    // ramps have landed too; until a setter or reset.
+    bool steadyHolds = false;
+    std::array<AllpassDiffuser::Prepared, numVoices> preparedDiffusers; // while steadyHolds
+    // The distinct rotations' chunks while steadyHolds, rotation r in row r:
+    // this chunk's, and the next one's, made piece by piece between this
+    // chunk's stages so that its serial chain overlaps their work.
+    struct Rotations
+    {
+        double s[4][16];
+        double c[4][16];
+    };
+    std::array<Rotations, 2> rotations{};
+    size_t rotationNow = 0;
+    bool rotationAhead = false; // rotations[rotationNow] already holds this chunk's
+    // Each rotation's state (one to a lane) after the latest chunk made.
+    double chainSin[4] = {}, chainCos[4] = {}, chainInc[4] = {};
+    // The LFOs' states are those the last steady chunk's rotations ended
+    // at; restoreLfoStates() writes them back before anything else runs.
+    bool lfoStatesInRotations = false;
+    void restoreLfoStates() noexcept;
+
+    // The diffusers' states are in their lines only (see
+    // AllpassDiffuser::processChunkPreparedInLine).
+    bool diffuserStatesInLines = false;
+    void restoreDiffuserStates() noexcept;
     LinearRamp dryGain;
     LinearRamp wetGain;
     double sampleRate;

@@ -339,6 +339,18 @@ public:
     // wrap around the buffer's end.
     bool aheadRuns (double d, const double* runs[2], double& fraction) const noexcept;
 
+    // aheadRuns for a delay whose bounds were checked before: i is its whole
+    // part, and only the chunk's position is checked.
+    bool aheadRunsAt (int32_t i, const double* runs[2]) const noexcept;
+
+    // The reads processSample at delay d made on the last sample written.
+    void lastReads (double d, double out[2]) const noexcept
+    {
+        const int32_t last = writeIndex == 0 ? size - 1 : writeIndex - 1;
+        out[0] = delayline::readBack (left.data(), size, last, d);
+        out[1] = delayline::readBack (right.data(), size, last, d);
+    }
+
     // Writes a chunk's 16 inputs and advances, as the 16 calls would.
     void write16 (const double in[2][16]) noexcept;
 
@@ -667,9 +679,18 @@ inline bool StereoFractionalDelay::aheadRuns (double d, const double* runs[2], d
     if (!(d >= 16.0 && d < (double)(size - 1)))
         return false;
 
+    const int32_t i = (int32_t)d;
+    if (!aheadRunsAt (i, runs))
+        return false;
+
+    fraction = d - i;
+    return true;
+}
+
+inline bool StereoFractionalDelay::aheadRunsAt (int32_t i, const double* runs[2]) const noexcept
+{
     // Sample n reads j + n and the one before it; 16 <= i keeps both older
     // than the chunk, i <= size - 2 keeps the one before off sample n's write.
-    const int32_t i = (int32_t)d;
     int32_t j = writeIndex - i;
     if (j < 0)
         j += size;
@@ -677,7 +698,6 @@ inline bool StereoFractionalDelay::aheadRuns (double d, const double* runs[2], d
     if (j < 2 || j + 16 > size)
         return false;
 
-    fraction = d - i;
     runs[0] = left.data() + j;
     runs[1] = right.data() + j;
     return true;

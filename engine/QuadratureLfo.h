@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if HALCYRA_WIDE_PATH
+#include <immintrin.h>
+#endif
+
 // A coupled-form sine oscillator with one phase offset per output channel;
 // both outputs lie between 0 and 1. reset() returns the oscillator to phase 0
 // and lands every ramp, so the channel offsets keep the values they reached.
@@ -110,7 +114,8 @@ struct QuadratureLfo
     // latency, and shared outputs are computed once. Without CopyShared,
     // out[k] is left unwritten for an oscillator whose outputs are those of
     // plan.outputsOf[k].
-    template <size_t N, bool CopyShared = true>
+    // Wide takes the AVX2 rotation, inside AVX2 functions only.
+    template <size_t N, bool CopyShared = true, bool Wide = false>
     static void runChunks (QuadratureLfo* const (&lfos)[N], const Sharing<N>& plan, double (*out)[2][16]) noexcept
     {
         QuadratureLfo* distinct[N];
@@ -118,7 +123,19 @@ struct QuadratureLfo
             distinct[r] = lfos[plan.distinct[r]];
 
         double s[N][16], c[N][16];
-        rotateSideBySide (distinct, plan.numDistinct, s, c);
+#if HALCYRA_WIDE_PATH
+        if constexpr (Wide)
+        {
+            if (plan.landed && plan.numDistinct <= 4)
+                rotateLandedLanes (distinct, plan.numDistinct, s, c);
+            else
+                rotateSideBySide (distinct, plan.numDistinct, s, c);
+        }
+        else
+#endif
+        {
+            rotateSideBySide (distinct, plan.numDistinct, s, c);
+        }
 
         for (size_t k = 0; k < N; ++k)
         {
@@ -249,6 +266,12 @@ private:
     // cosines after every sample and leaving its final state.
     static void rotateSideBySide (QuadratureLfo* const* lfos, size_t count, double (*s)[16], double (*c)[16]) noexcept;
 
+#if HALCYRA_WIDE_PATH
+    // rotateSideBySide for 1 .. 4 oscillators whose increments have landed,
+    // one to a lane of a vector register: each lane the same arithmetic.
+    __attribute__ ((target ("avx2"))) static void rotateLandedLanes (QuadratureLfo* const* lfos, size_t count, double (*s)[16], double (*c)[16]) noexcept;
+#endif
+
     // The new sine feeds the cosine update, which keeps the loop stable.
     void rotate (double inc) noexcept
     {
@@ -270,6 +293,21 @@ public:
 
 namespace quadraturelfo
 {
+#if HALCYRA_WIDE_PATH
+// Rows become columns: m[r] lane k moves to m[k] lane r.
+__attribute__ ((target ("avx2"))) inline void transpose4 (__m256d (&m)[4]) noexcept
+{
+    const __m256d t0 = _mm256_unpacklo_pd (m[0], m[1]);
+    const __m256d t1 = _mm256_unpackhi_pd (m[0], m[1]);
+    const __m256d t2 = _mm256_unpacklo_pd (m[2], m[3]);
+    const __m256d t3 = _mm256_unpackhi_pd (m[2], m[3]);
+    m[0] = _mm256_permute2f128_pd (t0, t2, 0x20);
+    m[1] = _mm256_permute2f128_pd (t1, t3, 0x20);
+    m[2] = _mm256_permute2f128_pd (t0, t2, 0x31);
+    m[3] = _mm256_permute2f128_pd (t1, t3, 0x31);
+}
+#endif
+
 // M rotations interleaved over one chunk, M known to the compiler so the
 // states stay in locals: stored through the outputs, they would have to be
 // reloaded every sample.
@@ -346,6 +384,55 @@ inline void QuadratureLfo::rotateSideBySide (QuadratureLfo* const* lfos, size_t 
         count -= 4;
     }
 }
+
+#if HALCYRA_WIDE_PATH
+__attribute__ ((target ("avx2"))) inline void QuadratureLfo::rotateLandedLanes (QuadratureLfo* const* lfos, size_t count, double (*s)[16], double (*c)[16]) noexcept
+{
+    // Lanes past `count` repeat the first oscillator and are dropped.
+    double sv[4], cv[4], iv[4];
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const QuadratureLfo& lfo = *lfos[k < count ? k : 0];
+        sv[k] = lfo.sinState;
+        cv[k] = lfo.cosState;
+        iv[k] = lfo.increment.current;
+    }
+
+    __m256d sl = _mm256_loadu_pd (sv);
+    __m256d cl = _mm256_loadu_pd (cv);
+    const __m256d inc = _mm256_loadu_pd (iv);
+
+    for (int n = 0; n < 16; n += 4)
+    {
+        __m256d sq[4], cq[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            sl = _mm256_add_pd (_mm256_mul_pd (cl, inc), sl);
+            cl = _mm256_sub_pd (cl, _mm256_mul_pd (inc, sl));
+            sq[i] = sl;
+            cq[i] = cl;
+        }
+
+        // Sample-major quads become each oscillator's four samples.
+        quadraturelfo::transpose4 (sq);
+        quadraturelfo::transpose4 (cq);
+
+        for (size_t k = 0; k < count; ++k)
+        {
+            _mm256_storeu_pd (&s[k][n], sq[k]);
+            _mm256_storeu_pd (&c[k][n], cq[k]);
+        }
+    }
+
+    _mm256_storeu_pd (sv, sl);
+    _mm256_storeu_pd (cv, cl);
+    for (size_t k = 0; k < count; ++k)
+    {
+        lfos[k]->sinState = sv[k];
+        lfos[k]->cosState = cv[k];
+    }
+}
+#endif
 
 inline void QuadratureLfo::mapChunk (const double* __restrict s, const double* __restrict c, double (*__restrict out)[16]) noexcept
 {
