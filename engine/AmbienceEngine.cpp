@@ -83,6 +83,10 @@ void AmbienceEngine::setLevel (double gain) noexcept
 
 void AmbienceEngine::setSize (double size, double rampMs) noexcept
 {
+    // The states are read back at the delays they were made at.
+    if (diffuserStatesInLines)
+        restoreDiffuserStates();
+
     size = bounded (size, 0.0, 1.0);
 
     const double g = size * 0.35 + 0.25;
@@ -140,6 +144,8 @@ void AmbienceEngine::reset() noexcept
 
     for (auto& diffuser : diffusers)
         diffuser.clear();
+
+    diffuserStatesInLines = false;
 }
 
 void AmbienceEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
@@ -169,17 +175,39 @@ inline void AmbienceEngine::processChunkWith (const double in[2][16], double out
     // The first diffuser reads the input, the others diffuse u in place;
     // each reads its chunk first also where it crosses its line's end.
     if (!diffusersLanded)
+    {
         diffusersLanded = diffusers[0].hasLanded() && diffusers[1].hasLanded() && diffusers[2].hasLanded() && diffusers[3].hasLanded();
+
+        if (diffusersLanded)
+            for (size_t j = 0; j < 4; ++j)
+                preparedDiffusers[j] = diffusers[j].prepareLanded();
+    }
 
     double u[2][16];
     if (diffusersLanded && processingpath::shortcutsAllowed())
     {
-        diffusers[0].processChunkLanded (in, u);
-        for (size_t j = 1; j < 4; ++j)
-            diffusers[j].processChunkLanded (u, u);
+        // From the second landed chunk on, each diffuser's first feedback
+        // is read from its line and its state is left there.
+        if (diffuserStatesInLines)
+        {
+            diffusers[0].processChunkPreparedInLine (preparedDiffusers[0], in, u);
+            for (size_t j = 1; j < 4; ++j)
+                diffusers[j].processChunkPreparedInLine (preparedDiffusers[j], u, u);
+        }
+        else
+        {
+            diffusers[0].processChunkPrepared (preparedDiffusers[0], in, u);
+            for (size_t j = 1; j < 4; ++j)
+                diffusers[j].processChunkPrepared (preparedDiffusers[j], u, u);
+
+            diffuserStatesInLines = true;
+        }
     }
     else
     {
+        if (diffuserStatesInLines)
+            restoreDiffuserStates();
+
         diffusers[0].processChunkGathered (in, u);
         for (size_t j = 1; j < 4; ++j)
             diffusers[j].processChunkGathered (u, u);

@@ -57,6 +57,9 @@ public:
     void processSample (const double in[2], double out[2]) noexcept
     {
         heldChunks = 0; // the glides move on by one sample
+        if (diffuserStatesInLines)
+            restoreDiffuserStates();
+
         const double x0 = in[0];
         const double x1 = in[1];
 
@@ -89,10 +92,22 @@ private:
     int32_t heldChunks = 0;                 // chunks every glide stays in its segment, counted down
     bool landed = false;                    // the loop gain and the damping coefficients hold
     bool diffusersLanded = false;           // every diffuser's ramps hold
+    // While they hold, each diffuser's delay split once into its parts, and
+    // whether the diffusers' feedback states are left in their lines.
+    AllpassDiffuser::Prepared preparedDiffusers[4];
+    bool diffuserStatesInLines = false;
     bool delaysFitAhead = false;            // every line delay lies where reads can come first
     double piOverFs;
     double sampleRate;
     bool wide; // chosen when built: see processingpath::wideChosen
+
+    void restoreDiffuserStates() noexcept
+    {
+        for (auto& diffuser : diffusers)
+            diffuser.restoreState();
+
+        diffuserStatesInLines = false;
+    }
 
     // The chunk form; Wide takes the AVX2 reads, inside processChunkWide only.
     template <bool Wide>
