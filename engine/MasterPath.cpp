@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace
@@ -111,34 +112,61 @@ void MasterPath::processStereo (float* const* channels, int n, ModuleChain* modu
         return;
 
     // An infinite or NaN input sample becomes 0 before the dry copy, the
-    // modules and the meter, none of which could get rid of it.
+    // modules and the meter, none of which could get rid of it. One pass
+    // cleans a channel and copies it; the comparison form vectorizes.
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < n; ++i)
-            if (!std::isfinite (channels[c][i]))
-                channels[c][i] = 0.0f;
+    {
+        float* const x = channels[c];
+        float* const __restrict d = dry[c];
 
-    copyChannel (channels[0], dry[0], n);
-    copyChannel (channels[1], dry[1], n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = std::fabs (x[i]) <= std::numeric_limits<float>::max() ? x[i] : 0.0f;
+            x[i] = v;
+            d[i] = v;
+        }
+    }
 
     auto* const* wet = channels;
 
     if (modules != nullptr)
         modules->process (wet, wet, n);
 
-    // The gain acts on the processed signal only.
-    for (int i = 0; i < n; ++i)
+    // The gain acts on the processed signal only. Once both glides are over,
+    // gain and mix are two constants and one pass does both.
+    if (gainSmoother.isSteady() && mixSmoother.isSteady())
     {
-        const auto g = gainSmoother.getNextValue();
-        wet[0][i] *= g;
-        wet[1][i] *= g;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto m = mixSmoother.getNextValue();
+        const float g = gainSmoother.target;
+        const float m = mixSmoother.target;
 
         for (int c = 0; c < 2; ++c)
-            wet[c][i] = (wet[c][i] - dry[c][i]) * m + dry[c][i];
+        {
+            float* const __restrict w = wet[c];
+            const float* const __restrict d = dry[c];
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float gained = w[i] * g;
+                w[i] = (gained - d[i]) * m + d[i];
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto g = gainSmoother.getNextValue();
+            wet[0][i] *= g;
+            wet[1][i] *= g;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto m = mixSmoother.getNextValue();
+
+            for (int c = 0; c < 2; ++c)
+                wet[c][i] = (wet[c][i] - dry[c][i]) * m + dry[c][i];
+        }
     }
 
     if (isLimiting)
