@@ -1,3 +1,4 @@
+#include "engine/CorrelationMeter.h"
 #include "engine/MasterPath.h"
 #include "engine/ModuleChain.h"
 #include "engine/SoftClip.h"
@@ -324,6 +325,40 @@ TEST (MasterPathMeter, CorrelationOfKnownSignals)
         }
 
         EXPECT_NEAR (path.publishedCorrelation().load(), row.expected, row.tolerance);
+    }
+}
+
+// After each block the meter shows the value of its last sample, bit for bit
+// as the means' recursions give it, whatever the block lengths.
+TEST (MasterPathMeter, ShowsTheFormulaOfEachBlocksLastSample)
+{
+    CorrelationMeter meter;
+    meter.prepare (rate);
+    const double k = 1.0 - std::exp (-1.0 / (rate * 0.03));
+    double meanL = 0.0, meanR = 0.0, meanX = 0.0;
+
+    enginetest::Noise noise (43);
+    const int lengths[] = {512, 1, 37, 512, 2, 300, 16};
+
+    for (const int n : lengths)
+    {
+        std::vector<float> l ((size_t)n), r ((size_t)n);
+        double expected = 0.0;
+
+        for (size_t i = 0; i < (size_t)n; ++i)
+        {
+            l[i] = (float)noise.next();
+            r[i] = 0.5f * l[i] + 0.3f * (float)noise.next();
+
+            const double x = l[i], y = r[i];
+            meanL = k * (x * x - meanL) + meanL;
+            meanR = k * (y * y - meanR) + meanR;
+            meanX = (y * x - meanX) * k + meanX;
+            expected = std::fmin (1.0, std::fmax (-1.0, meanX / std::sqrt (std::fmax (meanL * meanR, 1e-20))));
+        }
+
+        meter.process (l.data(), r.data(), n);
+        ASSERT_EQ (meter.correlation.load(), (float)expected) << "block of " << n;
     }
 }
 
