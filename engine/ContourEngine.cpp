@@ -1,6 +1,7 @@
 #include "engine/ContourEngine.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -56,42 +57,94 @@ void ContourEngine::reset() noexcept
     }
 }
 
-// The states live in locals and both channels' recursions run side by side;
-// each channel's arithmetic is that of step().
+namespace
+{
+// Two doubles in one SSE2 register, lane by lane the scalar arithmetic; used
+// by reference only, as Lanes4.
+typedef double Lanes2 __attribute__ ((vector_size (16)));
+
+struct SplitState
+{
+    Lanes2 lp, bp, bpPrev, hpLast;
+};
+
+// Both channels over a chunk, channel c in lane c, each lane the arithmetic
+// of step(). gains (n, gL, gH) gives sample n's two gains. Two samples are
+// read, and then written, at a time: loads that each match a store before
+// them, so out may be in without a load waiting on a part-written value.
+template <typename Gains>
+inline void splitChunk (const double in[2][16], double out[2][16], double k, double d, SplitState& s, Gains&& gains) noexcept
+{
+    Lanes2 lp = s.lp, bp = s.bp, bpPrev = s.bpPrev, hpLast = s.hpLast;
+
+    auto step = [&] (const Lanes2& x, int n)
+    {
+        bp = (hpLast + hpLast) * k + bp;
+        lp = (bp + bpPrev) * k + lp;
+        bpPrev = bp;
+        const Lanes2 hp = x - bp * d - lp;
+        hpLast = hp;
+
+        double gL, gH;
+        gains (n, gL, gH);
+        return Lanes2 ((lp * gL + bp * d) + hp * gH);
+    };
+
+    for (int n = 0; n < 16; n += 2)
+    {
+        Lanes2 a, b;
+        std::memcpy (&a, &in[0][n], sizeof a);
+        std::memcpy (&b, &in[1][n], sizeof b);
+
+        const Lanes2 y0 = step (__builtin_shufflevector (a, b, 0, 2), n);
+        const Lanes2 y1 = step (__builtin_shufflevector (a, b, 1, 3), n + 1);
+
+        const Lanes2 left = __builtin_shufflevector (y0, y1, 0, 2);
+        const Lanes2 right = __builtin_shufflevector (y0, y1, 1, 3);
+        std::memcpy (&out[0][n], &left, sizeof left);
+        std::memcpy (&out[1][n], &right, sizeof right);
+    }
+
+    s = {lp, bp, bpPrev, hpLast};
+}
+} // namespace
+
+// The states live in registers and both channels' recursions run side by
+// side in one; landed gains are constants.
 void ContourEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
 {
-    double gL[16], gH[16];
-    lowGain.fill16 (gL);
-    highGain.fill16 (gH);
+    SplitState s;
+    s.lp = Lanes2{lowpass[0], lowpass[1]};
+    s.bp = Lanes2{bandpass[0], bandpass[1]};
+    s.bpPrev = Lanes2{bandpassPrev[0], bandpassPrev[1]};
+    s.hpLast = Lanes2{highpassB[0], highpassB[1]};
 
-    const double kk = k;
-    const double d = damping;
-    double lp[2] = {lowpass[0], lowpass[1]};
-    double bp[2] = {bandpass[0], bandpass[1]};
-    double bpPrev[2] = {bandpassPrev[0], bandpassPrev[1]};
-    double hpA[2] = {highpassA[0], highpassA[1]};
-    double hpB[2] = {highpassB[0], highpassB[1]};
-
-    for (int n = 0; n < 16; ++n)
+    if (lowGain.current == lowGain.target && highGain.current == highGain.target)
     {
-        for (int c = 0; c < 2; ++c)
-        {
-            bp[c] = (hpB[c] + hpA[c]) * kk + bp[c];
-            lp[c] = (bp[c] + bpPrev[c]) * kk + lp[c];
-            bpPrev[c] = bp[c];
-            const double hp = in[c][n] - bp[c] * d - lp[c];
-            hpA[c] = hp;
-            hpB[c] = hp;
-            out[c][n] = (lp[c] * gL[n] + bp[c] * d) + hp * gH[n];
-        }
+        const double gL = lowGain.current;
+        const double gH = highGain.current;
+        splitChunk (in, out, k, damping, s, [gL, gH] (int, double& l, double& h)
+                    {
+            l = gL;
+            h = gH; });
+    }
+    else
+    {
+        double gL[16], gH[16];
+        lowGain.fill16 (gL);
+        highGain.fill16 (gH);
+        splitChunk (in, out, k, damping, s, [&gL, &gH] (int n, double& l, double& h)
+                    {
+            l = gL[n];
+            h = gH[n]; });
     }
 
     for (int c = 0; c < 2; ++c)
     {
-        lowpass[c] = lp[c];
-        bandpass[c] = bp[c];
-        bandpassPrev[c] = bpPrev[c];
-        highpassA[c] = hpA[c];
-        highpassB[c] = hpB[c];
+        lowpass[c] = s.lp[c];
+        bandpass[c] = s.bp[c];
+        bandpassPrev[c] = s.bpPrev[c];
+        highpassA[c] = s.hpLast[c];
+        highpassB[c] = s.hpLast[c];
     }
 }
