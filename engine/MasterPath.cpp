@@ -23,6 +23,63 @@ void copyChannel (const float* from, float* to, int numSamples) noexcept
     if (numSamples >= 1)
         std::copy (from, from + numSamples, to);
 }
+
+// One pass cleans a channel and copies it; the comparison form vectorizes.
+inline void cleanAndCopy (float* const* channels, float* const* dry, int n) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        float* const x = channels[c];
+        float* const __restrict d = dry[c];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = std::fabs (x[i]) <= std::numeric_limits<float>::max() ? x[i] : 0.0f;
+            x[i] = v;
+            d[i] = v;
+        }
+    }
+}
+
+// The landed gain g on the processed signal, then the mix m with the dry one.
+inline void gainAndMix (float* const* wet, float* const* dry, int n, float g, float m) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        float* const __restrict w = wet[c];
+        const float* const __restrict d = dry[c];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float gained = w[i] * g;
+            w[i] = (gained - d[i]) * m + d[i];
+        }
+    }
+}
+
+#if HALCYRA_WIDE_PATH
+// The same loops compiled for AVX2, eight floats to a register.
+__attribute__ ((target ("avx2"))) void cleanAndCopyWide (float* const* channels, float* const* dry, int n) noexcept
+{
+    cleanAndCopy (channels, dry, n);
+}
+
+__attribute__ ((target ("avx2"))) void gainAndMixWide (float* const* wet, float* const* dry, int n, float g, float m) noexcept
+{
+    gainAndMix (wet, dry, n, g, m);
+}
+#else
+// Never chosen where there is no AVX2 path.
+void cleanAndCopyWide (float* const* channels, float* const* dry, int n) noexcept
+{
+    cleanAndCopy (channels, dry, n);
+}
+
+void gainAndMixWide (float* const* wet, float* const* dry, int n, float g, float m) noexcept
+{
+    gainAndMix (wet, dry, n, g, m);
+}
+#endif
 } // namespace
 
 bool MasterPath::prepare (double newSampleRate, int maximumBlockSize) noexcept
@@ -112,20 +169,11 @@ void MasterPath::processStereo (float* const* channels, int n, ModuleChain* modu
         return;
 
     // An infinite or NaN input sample becomes 0 before the dry copy, the
-    // modules and the meter, none of which could get rid of it. One pass
-    // cleans a channel and copies it; the comparison form vectorizes.
-    for (int c = 0; c < 2; ++c)
-    {
-        float* const x = channels[c];
-        float* const __restrict d = dry[c];
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float v = std::fabs (x[i]) <= std::numeric_limits<float>::max() ? x[i] : 0.0f;
-            x[i] = v;
-            d[i] = v;
-        }
-    }
+    // modules and the meter, none of which could get rid of it.
+    if (wide)
+        cleanAndCopyWide (channels, dry, n);
+    else
+        cleanAndCopy (channels, dry, n);
 
     auto* const* wet = channels;
 
@@ -139,17 +187,10 @@ void MasterPath::processStereo (float* const* channels, int n, ModuleChain* modu
         const float g = gainSmoother.target;
         const float m = mixSmoother.target;
 
-        for (int c = 0; c < 2; ++c)
-        {
-            float* const __restrict w = wet[c];
-            const float* const __restrict d = dry[c];
-
-            for (int i = 0; i < n; ++i)
-            {
-                const float gained = w[i] * g;
-                w[i] = (gained - d[i]) * m + d[i];
-            }
-        }
+        if (wide)
+            gainAndMixWide (wet, dry, n, g, m);
+        else
+            gainAndMix (wet, dry, n, g, m);
     }
     else
     {

@@ -3,6 +3,7 @@
 #include "engine/CorrelationMeter.h"
 #include "engine/FadeRamp.h"
 #include "engine/LinearSmoother.h"
+#include "engine/ProcessingPath.h"
 
 #include <atomic>
 #include <vector>
@@ -85,6 +86,8 @@ private:
     int capacity = 0;
     float* work[2] = {nullptr, nullptr};
     float* dry[2] = {nullptr, nullptr};
+
+    bool wide = processingpath::wideChosen(); // see processingpath::wideChosen
 
     LinearSmoother gainSmoother;
     LinearSmoother mixSmoother;

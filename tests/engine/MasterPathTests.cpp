@@ -199,52 +199,61 @@ TEST (MasterPathGainMix, AStepGlidesForTenMillisecondsAndEndsExactly)
 
 // Without modules the processed signal is the input: every sample is then
 // (x g - x) m + x in float, with g and m the smoothers' values for it, while
-// either glide moves and once both have landed.
+// either glide moves and once both have landed, on the baseline path and on
+// the default one; a non-finite input counts as 0.
 TEST (MasterPathGainMix, EverySampleIsTheGainAndMixFormula)
 {
-    MasterPath path;
-    prepare (path, 0.7f, 0.3f);
-    LinearSmoother gain, mix;
-    gain.setTargetValue (0.7f);
-    mix.setTargetValue (0.3f);
-    gain.reset (rate);
-    mix.reset (rate);
-
-    enginetest::Noise noise (61);
-    const int lengths[] = {512, 300, 512, 512, 77, 512, 512, 512};
-
-    for (int b = 0; b < 8; ++b)
+    for (const bool baseline : {true, false})
     {
-        if (b == 1)
-        {
-            path.setGainTarget (1.9f);
-            gain.setTargetValue (1.9f);
-        }
-        else if (b == 4)
-        {
-            path.setMixTarget (0.85f);
-            mix.setTargetValue (0.85f);
-        }
+        SCOPED_TRACE (baseline ? "baseline" : "default path");
+        processingpath::baselineOnly = baseline;
+        MasterPath path;
+        processingpath::baselineOnly = false;
+        prepare (path, 0.7f, 0.3f);
 
-        const int n = lengths[b];
-        Stereo s (n);
-        for (int i = 0; i < n; ++i)
-        {
-            s.l[(size_t)i] = (float)noise.next();
-            s.r[(size_t)i] = (float)noise.next();
-        }
+        LinearSmoother gain, mix;
+        gain.setTargetValue (0.7f);
+        mix.setTargetValue (0.3f);
+        gain.reset (rate);
+        mix.reset (rate);
 
-        const Stereo x = s;
-        path.processStereo (s.pointers(), n, nullptr);
+        enginetest::Noise noise (61);
+        const int lengths[] = {512, 300, 512, 512, 77, 512, 512, 512};
 
-        for (int i = 0; i < n; ++i)
+        for (int b = 0; b < 8; ++b)
         {
-            const float g = gain.getNextValue();
-            const float m = mix.getNextValue();
-            const float gl = x.l[(size_t)i] * g;
-            const float gr = x.r[(size_t)i] * g;
-            ASSERT_EQ (s.l[(size_t)i], (gl - x.l[(size_t)i]) * m + x.l[(size_t)i]) << "block " << b << ", sample " << i;
-            ASSERT_EQ (s.r[(size_t)i], (gr - x.r[(size_t)i]) * m + x.r[(size_t)i]) << "block " << b << ", sample " << i;
+            if (b == 1)
+            {
+                path.setGainTarget (1.9f);
+                gain.setTargetValue (1.9f);
+            }
+            else if (b == 4)
+            {
+                path.setMixTarget (0.85f);
+                mix.setTargetValue (0.85f);
+            }
+
+            const int n = lengths[b];
+            Stereo s (n);
+            for (int i = 0; i < n; ++i)
+            {
+                s.l[(size_t)i] = (float)noise.next();
+                s.r[(size_t)i] = i == 40 ? std::numeric_limits<float>::quiet_NaN() : (float)noise.next();
+            }
+
+            Stereo x = s;
+            x.r[40] = 0.0f;
+            path.processStereo (s.pointers(), n, nullptr);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float g = gain.getNextValue();
+                const float m = mix.getNextValue();
+                const float gl = x.l[(size_t)i] * g;
+                const float gr = x.r[(size_t)i] * g;
+                ASSERT_EQ (s.l[(size_t)i], (gl - x.l[(size_t)i]) * m + x.l[(size_t)i]) << "block " << b << ", sample " << i;
+                ASSERT_EQ (s.r[(size_t)i], (gr - x.r[(size_t)i]) * m + x.r[(size_t)i]) << "block " << b << ", sample " << i;
+            }
         }
     }
 }
