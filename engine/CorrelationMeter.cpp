@@ -17,21 +17,36 @@ void CorrelationMeter::clear() noexcept
     correlation.store (0.0f, std::memory_order_relaxed);
 }
 
+// The means run in locals; the value is published for the block's last
+// sample only, which is all the editor, reading a few tens of times a
+// second, sees of it.
 void CorrelationMeter::process (const float* left, const float* right, int numSamples) noexcept
 {
+    if (numSamples <= 0)
+        return;
+
+    const double k = coefficient;
+    double mL = meanLeft;
+    double mR = meanRight;
+    double mX = meanCross;
+
     for (int i = 0; i < numSamples; ++i)
     {
         const auto l = static_cast<double> (left[i]);
         const auto r = static_cast<double> (right[i]);
 
-        meanLeft = coefficient * (l * l - meanLeft) + meanLeft;
-        meanRight = coefficient * (r * r - meanRight) + meanRight;
-        const auto power = meanLeft * meanRight;
-        meanCross = (r * l - meanCross) * coefficient + meanCross;
-
-        // fmax also replaces a product that is not a number by the floor.
-        auto value = meanCross / std::sqrt (std::fmax (power, 1e-20));
-        value = value < -1.0 ? -1.0 : std::fmin (1.0, value);
-        correlation.store (static_cast<float> (value), std::memory_order_relaxed);
+        mL = k * (l * l - mL) + mL;
+        mR = k * (r * r - mR) + mR;
+        mX = (r * l - mX) * k + mX;
     }
+
+    meanLeft = mL;
+    meanRight = mR;
+    meanCross = mX;
+
+    // fmax also replaces a product that is not a number by the floor.
+    const auto power = mL * mR;
+    auto value = mX / std::sqrt (std::fmax (power, 1e-20));
+    value = value < -1.0 ? -1.0 : std::fmin (1.0, value);
+    correlation.store (static_cast<float> (value), std::memory_order_relaxed);
 }

@@ -22,6 +22,9 @@ struct LinearSmoother
     // (no whole sample in 10 ms) the value is taken at once.
     void setTargetValue (float value) noexcept;
 
+    // Whether the glide is over: every next value is then `target`.
+    bool isSteady() const noexcept { return countdown < 1; }
+
     float getNextValue() noexcept
     {
         if (countdown >= 1)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace
@@ -22,6 +23,63 @@ void copyChannel (const float* from, float* to, int numSamples) noexcept
     if (numSamples >= 1)
         std::copy (from, from + numSamples, to);
 }
+
+// One pass cleans a channel and copies it; the comparison form vectorizes.
+inline void cleanAndCopy (float* const* channels, float* const* dry, int n) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        float* const x = channels[c];
+        float* const __restrict d = dry[c];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = std::fabs (x[i]) <= std::numeric_limits<float>::max() ? x[i] : 0.0f;
+            x[i] = v;
+            d[i] = v;
+        }
+    }
+}
+
+// The landed gain g on the processed signal, then the mix m with the dry one.
+inline void gainAndMix (float* const* wet, float* const* dry, int n, float g, float m) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        float* const __restrict w = wet[c];
+        const float* const __restrict d = dry[c];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float gained = w[i] * g;
+            w[i] = (gained - d[i]) * m + d[i];
+        }
+    }
+}
+
+#if HALCYRA_WIDE_PATH
+// The same loops compiled for AVX2, eight floats to a register.
+__attribute__ ((target ("avx2"))) void cleanAndCopyWide (float* const* channels, float* const* dry, int n) noexcept
+{
+    cleanAndCopy (channels, dry, n);
+}
+
+__attribute__ ((target ("avx2"))) void gainAndMixWide (float* const* wet, float* const* dry, int n, float g, float m) noexcept
+{
+    gainAndMix (wet, dry, n, g, m);
+}
+#else
+// Never chosen where there is no AVX2 path.
+void cleanAndCopyWide (float* const* channels, float* const* dry, int n) noexcept
+{
+    cleanAndCopy (channels, dry, n);
+}
+
+void gainAndMixWide (float* const* wet, float* const* dry, int n, float g, float m) noexcept
+{
+    gainAndMix (wet, dry, n, g, m);
+}
+#endif
 } // namespace
 
 bool MasterPath::prepare (double newSampleRate, int maximumBlockSize) noexcept
@@ -112,33 +170,44 @@ void MasterPath::processStereo (float* const* channels, int n, ModuleChain* modu
 
     // An infinite or NaN input sample becomes 0 before the dry copy, the
     // modules and the meter, none of which could get rid of it.
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < n; ++i)
-            if (!std::isfinite (channels[c][i]))
-                channels[c][i] = 0.0f;
-
-    copyChannel (channels[0], dry[0], n);
-    copyChannel (channels[1], dry[1], n);
+    if (wide)
+        cleanAndCopyWide (channels, dry, n);
+    else
+        cleanAndCopy (channels, dry, n);
 
     auto* const* wet = channels;
 
     if (modules != nullptr)
         modules->process (wet, wet, n);
 
-    // The gain acts on the processed signal only.
-    for (int i = 0; i < n; ++i)
+    // The gain acts on the processed signal only. Once both glides are over,
+    // gain and mix are two constants and one pass does both.
+    if (gainSmoother.isSteady() && mixSmoother.isSteady())
     {
-        const auto g = gainSmoother.getNextValue();
-        wet[0][i] *= g;
-        wet[1][i] *= g;
+        const float g = gainSmoother.target;
+        const float m = mixSmoother.target;
+
+        if (wide)
+            gainAndMixWide (wet, dry, n, g, m);
+        else
+            gainAndMix (wet, dry, n, g, m);
     }
-
-    for (int i = 0; i < n; ++i)
+    else
     {
-        const auto m = mixSmoother.getNextValue();
+        for (int i = 0; i < n; ++i)
+        {
+            const auto g = gainSmoother.getNextValue();
+            wet[0][i] *= g;
+            wet[1][i] *= g;
+        }
 
-        for (int c = 0; c < 2; ++c)
-            wet[c][i] = (wet[c][i] - dry[c][i]) * m + dry[c][i];
+        for (int i = 0; i < n; ++i)
+        {
+            const auto m = mixSmoother.getNextValue();
+
+            for (int c = 0; c < 2; ++c)
+                wet[c][i] = (wet[c][i] - dry[c][i]) * m + dry[c][i];
+        }
     }
 
     if (isLimiting)

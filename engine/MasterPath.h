@@ -3,6 +3,7 @@
 #include "engine/CorrelationMeter.h"
 #include "engine/FadeRamp.h"
 #include "engine/LinearSmoother.h"
+#include "engine/ProcessingPath.h"
 
 #include <atomic>
 #include <vector>
@@ -61,7 +62,7 @@ public:
     bool isFullyBypassed() const noexcept { return bypassFadeDone.load (std::memory_order_relaxed); }
 
     // The correlation of the last few tens of milliseconds, -1 to 1, stored
-    // once per metered sample.
+    // once per metered block, as of its last sample.
     std::atomic<float>& publishedCorrelation() noexcept { return correlationMeter.correlation; }
     const std::atomic<float>& publishedCorrelation() const noexcept { return correlationMeter.correlation; }
 
@@ -85,6 +86,8 @@ private:
     int capacity = 0;
     float* work[2] = {nullptr, nullptr};
     float* dry[2] = {nullptr, nullptr};
+
+    bool wide = processingpath::wideChosen(); // see processingpath::wideChosen
 
     LinearSmoother gainSmoother;
     LinearSmoother mixSmoother;

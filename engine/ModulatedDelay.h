@@ -56,18 +56,11 @@ struct ModulatedDelay
                 delays[c][n] = dep[n] * l[c][n];
 
 #if HALCYRA_WIDE_PATH
+        // The wide form writes the whole chunk into the line before any
+        // read, so it may read straight into out, even when out is in.
         if constexpr (Wide)
-        {
-            double y[1][2][16];
-            if (line.processChunkSharedWide<1> (in, &delays, y))
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int n = 0; n < 16; ++n)
-                        out[c][n] = y[0][c][n];
-
+            if (line.processChunkSharedWide<1> (in, &delays, reinterpret_cast<double (*)[2][16]> (out)))
                 return;
-            }
-        }
 #endif
 
         line.processChunk (in, delays, out);

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if HALCYRA_WIDE_PATH
+#include <immintrin.h>
+#endif
+
 ModuleChain::ModuleChain() = default;
 
 // Members go in reverse: Vibe, Stereo, Slapback, Contour, Ensemble, Ambience.
@@ -149,18 +153,23 @@ void ModuleChain::processChunk (const double in[2][16], double out[2][16]) noexc
         for (int i = 0; i < 16; ++i)
             out[c][i] = finiteOrZero (in[c][i]);
 
+    runChunk (out);
+}
+
+void ModuleChain::runChunk (double chunk[2][16]) noexcept
+{
     hasProcessed.store (true, std::memory_order_relaxed);
 
-    forEachSlot ([this, out] (ModuleCode module)
+    forEachSlot ([this, chunk] (ModuleCode module)
     {
         switch (module)
         {
-            case ModuleCode::contour:  if (contourOn && contour != nullptr) contour->processChunk (out, out); break;
-            case ModuleCode::vibe:     if (vibeOn && vibe != nullptr) vibe->processChunk (out, out); break;
-            case ModuleCode::slapback: if (slapbackOn && slapback != nullptr) slapback->processChunk (out, out); break;
-            case ModuleCode::ambience: if (ambienceOn && ambience != nullptr) ambience->processChunk (out, out); break;
-            case ModuleCode::ensemble: if (ensembleOn && ensemble != nullptr) ensemble->processChunk (out, out); break;
-            case ModuleCode::stereo:   if (stereoOn && stereo != nullptr) stereo->processChunk (out, out); break;
+            case ModuleCode::contour:  if (contourOn && contour != nullptr) contour->processChunk (chunk, chunk); break;
+            case ModuleCode::vibe:     if (vibeOn && vibe != nullptr) vibe->processChunk (chunk, chunk); break;
+            case ModuleCode::slapback: if (slapbackOn && slapback != nullptr) slapback->processChunk (chunk, chunk); break;
+            case ModuleCode::ambience: if (ambienceOn && ambience != nullptr) ambience->processChunk (chunk, chunk); break;
+            case ModuleCode::ensemble: if (ensembleOn && ensemble != nullptr) ensemble->processChunk (chunk, chunk); break;
+            case ModuleCode::stereo:   if (stereoOn && stereo != nullptr) stereo->processChunk (chunk, chunk); break;
         }
     });
 }
@@ -185,11 +194,35 @@ void ModuleChain::processSample (const double in[2], double out[2]) noexcept
     });
 }
 
-void ModuleChain::process (const float* const* input, float* const* output, int numSamples) noexcept
+// A float sample is finite exactly when its double is, so the check runs on
+// the floats, in the same pass as the conversion.
+void ModuleChain::loadChunk (const float* const* input, int start, double chunk[2][16]) noexcept
 {
-    if (numSamples <= 0)
-        return;
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* const x = input[c] + start;
 
+        for (int i = 0; i < 16; ++i)
+            chunk[c][i] = std::fabs (x[i]) <= std::numeric_limits<float>::max() ? static_cast<double> (x[i]) : 0.0;
+    }
+}
+
+void ModuleChain::storeChunk (const double chunk[2][16], float* const* output, int start) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        float* const y = output[c] + start;
+
+        for (int i = 0; i < 16; ++i)
+            y[i] = static_cast<float> (chunk[c][i]);
+    }
+}
+
+#if HALCYRA_WIDE_PATH
+int ModuleChain::processChunksWide (const float* const* input, float* const* output, int numSamples) noexcept
+{
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    const __m256 largest = _mm256_set1_ps (std::numeric_limits<float>::max());
     int start = 0;
 
     for (; start + 16 <= numSamples; start += 16)
@@ -197,14 +230,49 @@ void ModuleChain::process (const float* const* input, float* const* output, int 
         double chunk[2][16];
 
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 16; ++i)
-                chunk[c][i] = static_cast<double> (input[c][start + i]);
+            for (int h = 0; h < 16; h += 8)
+            {
+                // A lane that is infinite or not a number fails the
+                // comparison and becomes +0, as finiteOrZero gives it.
+                __m256 x = _mm256_loadu_ps (input[c] + start + h);
+                x = _mm256_and_ps (x, _mm256_cmp_ps (_mm256_and_ps (x, magnitude), largest, _CMP_LE_OQ));
+                _mm256_storeu_pd (&chunk[c][h], _mm256_cvtps_pd (_mm256_castps256_ps128 (x)));
+                _mm256_storeu_pd (&chunk[c][h + 4], _mm256_cvtps_pd (_mm256_extractf128_ps (x, 1)));
+            }
 
-        processChunk (chunk, chunk);
+        runChunk (chunk);
 
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 16; ++i)
-                output[c][start + i] = static_cast<float> (chunk[c][i]);
+            for (int h = 0; h < 16; h += 8)
+            {
+                const __m128 a = _mm256_cvtpd_ps (_mm256_loadu_pd (&chunk[c][h]));
+                const __m128 b = _mm256_cvtpd_ps (_mm256_loadu_pd (&chunk[c][h + 4]));
+                _mm256_storeu_ps (output[c] + start + h, _mm256_set_m128 (b, a));
+            }
+    }
+
+    return start;
+}
+#endif
+
+void ModuleChain::process (const float* const* input, float* const* output, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    int start = 0;
+
+#if HALCYRA_WIDE_PATH
+    if (wide)
+        start = processChunksWide (input, output, numSamples);
+#endif
+
+    for (; start + 16 <= numSamples; start += 16)
+    {
+        double chunk[2][16];
+        loadChunk (input, start, chunk);
+        runChunk (chunk);
+        storeChunk (chunk, output, start);
     }
 
     for (; start < numSamples; ++start)

@@ -3,6 +3,7 @@
 #include "engine/AmbienceEngine.h"
 #include "engine/ContourEngine.h"
 #include "engine/EnsembleEngine.h"
+#include "engine/ProcessingPath.h"
 #include "engine/SlapbackEngine.h"
 #include "engine/StereoEngine.h"
 #include "engine/VibeEngine.h"
@@ -108,12 +109,26 @@ private:
     template <typename Visit>
     void forEachSlot (Visit&& visit) noexcept;
 
+    // The engines in order over a chunk whose samples are all finite.
+    void runChunk (double chunk[2][16]) noexcept;
+
+    // A chunk from the host's floats, each non-finite sample as 0, and back.
+    static void loadChunk (const float* const* input, int start, double chunk[2][16]) noexcept;
+    static void storeChunk (const double chunk[2][16], float* const* output, int start) noexcept;
+
+#if HALCYRA_WIDE_PATH
+    // process's whole chunks with AVX2 conversions; returns where they end.
+    __attribute__ ((target ("avx2"))) int processChunksWide (const float* const* input, float* const* output, int numSamples) noexcept;
+#endif
+
     bool ambienceOn = true;
     bool ensembleOn = true;
     bool contourOn = true;
     bool slapbackOn = true;
     bool stereoOn = true;
     bool vibeOn = true;
+
+    bool wide = processingpath::wideChosen(); // see processingpath::wideChosen
 
     // Four bits per slot, slot 0 in the lowest bits.
     std::atomic<uint32_t> order { pack ({ 0, 1, 2, 3, 4, 5 }) };

@@ -11,8 +11,33 @@ RampedBiquad::RampedBiquad (double rate)
 
 // The states live in locals for the chunk: stored through `out`, they would
 // be reloaded every sample. Each step is that of firstOrderStep or
-// secondOrderStep.
+// secondOrderStep. Landed second-order coefficients are five constants.
 void RampedBiquad::processChunk (const double in[16], double out[16]) noexcept
+{
+    if (firstOrder || !(b0.current == b0.target && b1.current == b1.target && b2.current == b2.target && a1.current == a1.target && a2.current == a2.target))
+    {
+        processChunkRamped (in, out);
+        return;
+    }
+
+    const double c0 = b0.current, c1 = b1.current, c2 = b2.current, d1 = a1.current, d2 = a2.current;
+    double s1 = z1;
+    double s2 = z2;
+
+    for (int n = 0; n < 16; ++n)
+    {
+        const double x = in[n];
+        const double y = c0 * x + s1;
+        s1 = c1 * x - d1 * y + s2;
+        s2 = c2 * x - d2 * y;
+        out[n] = y;
+    }
+
+    z1 = s1;
+    z2 = s2;
+}
+
+void RampedBiquad::processChunkRamped (const double in[16], double out[16]) noexcept
 {
     double b0v[16], b1v[16], a1v[16];
     b0.fill16 (b0v);

@@ -32,6 +32,9 @@ struct RampedBiquad
     void processChunk (const double in[16], double out[16]) noexcept;
 
 private:
+    // processChunk while a coefficient glides, or on the first-order path.
+    __attribute__ ((noinline)) void processChunkRamped (const double in[16], double out[16]) noexcept;
+
     double firstOrderStep (double x, double b0v, double b1v, double a1v) noexcept
     {
         const double y = b0v * x + z1;

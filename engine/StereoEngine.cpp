@@ -1,6 +1,13 @@
 #include "engine/StereoEngine.h"
 
+#include "engine/Lanes4.h"
+
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -9,6 +16,28 @@ constexpr double sqrt2 = 1.4142135623731;
 
 // The single-precision value of 0.499: the top cutoff as a fraction of the rate.
 constexpr double topCutoffRatio = 0.49900001287460327;
+
+// Stores limited() of four samples: one outside the limit, or NaN, becomes +0.
+void storeLimited (double* out, const Lanes4& x) noexcept
+{
+    double v[4];
+    lanes4::store (v, x);
+
+#if defined(__SSE2__)
+    const __m128d low = _mm_set1_pd (-StereoEngine::outputLimit);
+    const __m128d high = _mm_set1_pd (StereoEngine::outputLimit);
+
+    for (int h = 0; h < 4; h += 2)
+    {
+        const __m128d y = _mm_loadu_pd (v + h);
+        const __m128d inside = _mm_and_pd (_mm_cmpge_pd (y, low), _mm_cmple_pd (y, high));
+        _mm_storeu_pd (out + h, _mm_and_pd (y, inside));
+    }
+#else
+    for (int i = 0; i < 4; ++i)
+        out[i] = v[i] >= -StereoEngine::outputLimit && v[i] <= StereoEngine::outputLimit ? v[i] : 0.0;
+#endif
+}
 
 // fmax/fmin drop a NaN in favour of the other argument, so a NaN lands on lo.
 double bounded (double value, double lo, double hi) noexcept
@@ -68,22 +97,37 @@ void StereoEngine::reset() noexcept
     sideFilter.z2 = 0.0;
 }
 
+// Explicit vectors around the filter: out may be in, which keeps the
+// compiler's loops scalar. Each lane is the arithmetic of processSample.
 void StereoEngine::processChunk (const double in[2][16], double out[2][16]) noexcept
 {
     double g[16], mid[16], side[16];
     sideGain.fill16 (g);
 
-    for (int n = 0; n < 16; ++n)
+    for (int n = 0; n < 16; n += 4)
     {
-        mid[n] = (in[0][n] + in[1][n]) * 0.5;
-        side[n] = (in[0][n] - in[1][n]) * g[n];
+        Lanes4 l, r, gain;
+        lanes4::load (l, &in[0][n]);
+        lanes4::load (r, &in[1][n]);
+        lanes4::load (gain, &g[n]);
+
+        const Lanes4 m = (l + r) * 0.5;
+        const Lanes4 d = (l - r) * gain;
+        lanes4::store (&mid[n], m);
+        lanes4::store (&side[n], d);
     }
 
     sideFilter.processChunk (side, side);
 
-    for (int n = 0; n < 16; ++n)
+    for (int n = 0; n < 16; n += 4)
     {
-        out[0][n] = limited (mid[n] + side[n]);
-        out[1][n] = limited (mid[n] - side[n]);
+        Lanes4 m, d;
+        lanes4::load (m, &mid[n]);
+        lanes4::load (d, &side[n]);
+
+        const Lanes4 y0 = m + d;
+        const Lanes4 y1 = m - d;
+        storeLimited (&out[0][n], y0);
+        storeLimited (&out[1][n], y1);
     }
 }

@@ -458,3 +458,51 @@ TEST (ContourEngine, OutOfRangeGainsAreBoundedAndKeepTheOutputFinite)
         }
     }
 }
+
+// -------------------------------------------------------- huge inputs
+
+// The chunk form takes a shortcut for the high-pass doubling that gives the
+// same bits unless the doubling overflows. Inputs on either side of the
+// magnitude where the chunk form stops taking it, and inputs so large that
+// the doubling does overflow, give the sample form's bits too.
+TEST (ContourEngine, HugeInputsGiveTheSampleFormsBits)
+{
+    for (const double scale : {1.0e280, 1.0e295, 1.0e307, 1.7e308})
+    {
+        SCOPED_TRACE (testing::Message() << "scale " << scale);
+
+        ContourEngine chunkForm (48000.0), sampleForm (48000.0);
+        for (auto* e : {&chunkForm, &sampleForm})
+        {
+            e->setLowGain (3.0);
+            e->setHighGain (0.5);
+        }
+
+        enginetest::Noise noise (4108);
+        bool overflowed = false;
+
+        for (int chunk = 0; chunk < 200; ++chunk)
+        {
+            // Quiet chunks between loud ones, so loud input meets small states too.
+            const double s = chunk % 3 == 2 ? 1.0 : scale;
+            double x[2][16], y[2][16];
+            for (int n = 0; n < 16; ++n)
+                for (int c = 0; c < 2; ++c)
+                    x[c][n] = s * noise.next();
+
+            chunkForm.processChunk (x, y);
+
+            for (int n = 0; n < 16; ++n)
+            {
+                const double in[2] = {x[0][n], x[1][n]};
+                double out[2];
+                sampleForm.processSample (in, out);
+                overflowed = overflowed || !std::isfinite (out[0]) || !std::isfinite (out[1]);
+                ASSERT_EQ (bitsOf (y[0][n]), bitsOf (out[0])) << "chunk " << chunk << ", sample " << n;
+                ASSERT_EQ (bitsOf (y[1][n]), bitsOf (out[1])) << "chunk " << chunk << ", sample " << n;
+            }
+        }
+
+        EXPECT_EQ (overflowed, scale > 1.0e308) << "only the largest inputs overflow";
+    }
+}

@@ -1,3 +1,4 @@
+#include "engine/CorrelationMeter.h"
 #include "engine/MasterPath.h"
 #include "engine/ModuleChain.h"
 #include "engine/SoftClip.h"
@@ -196,6 +197,67 @@ TEST (MasterPathGainMix, AStepGlidesForTenMillisecondsAndEndsExactly)
     }
 }
 
+// Without modules the processed signal is the input: every sample is then
+// (x g - x) m + x in float, with g and m the smoothers' values for it, while
+// either glide moves and once both have landed, on the baseline path and on
+// the default one; a non-finite input counts as 0.
+TEST (MasterPathGainMix, EverySampleIsTheGainAndMixFormula)
+{
+    for (const bool baseline : {true, false})
+    {
+        SCOPED_TRACE (baseline ? "baseline" : "default path");
+        processingpath::baselineOnly = baseline;
+        MasterPath path;
+        processingpath::baselineOnly = false;
+        prepare (path, 0.7f, 0.3f);
+
+        LinearSmoother gain, mix;
+        gain.setTargetValue (0.7f);
+        mix.setTargetValue (0.3f);
+        gain.reset (rate);
+        mix.reset (rate);
+
+        enginetest::Noise noise (61);
+        const int lengths[] = {512, 300, 512, 512, 77, 512, 512, 512};
+
+        for (int b = 0; b < 8; ++b)
+        {
+            if (b == 1)
+            {
+                path.setGainTarget (1.9f);
+                gain.setTargetValue (1.9f);
+            }
+            else if (b == 4)
+            {
+                path.setMixTarget (0.85f);
+                mix.setTargetValue (0.85f);
+            }
+
+            const int n = lengths[b];
+            Stereo s (n);
+            for (int i = 0; i < n; ++i)
+            {
+                s.l[(size_t)i] = (float)noise.next();
+                s.r[(size_t)i] = i == 40 ? std::numeric_limits<float>::quiet_NaN() : (float)noise.next();
+            }
+
+            Stereo x = s;
+            x.r[40] = 0.0f;
+            path.processStereo (s.pointers(), n, nullptr);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float g = gain.getNextValue();
+                const float m = mix.getNextValue();
+                const float gl = x.l[(size_t)i] * g;
+                const float gr = x.r[(size_t)i] * g;
+                ASSERT_EQ (s.l[(size_t)i], (gl - x.l[(size_t)i]) * m + x.l[(size_t)i]) << "block " << b << ", sample " << i;
+                ASSERT_EQ (s.r[(size_t)i], (gr - x.r[(size_t)i]) * m + x.r[(size_t)i]) << "block " << b << ", sample " << i;
+            }
+        }
+    }
+}
+
 TEST (MasterPathGainMix, TheClipperShapesOnlyWhenLimiting)
 {
     MasterPath path;
@@ -272,6 +334,40 @@ TEST (MasterPathMeter, CorrelationOfKnownSignals)
         }
 
         EXPECT_NEAR (path.publishedCorrelation().load(), row.expected, row.tolerance);
+    }
+}
+
+// After each block the meter shows the value of its last sample, bit for bit
+// as the means' recursions give it, whatever the block lengths.
+TEST (MasterPathMeter, ShowsTheFormulaOfEachBlocksLastSample)
+{
+    CorrelationMeter meter;
+    meter.prepare (rate);
+    const double k = 1.0 - std::exp (-1.0 / (rate * 0.03));
+    double meanL = 0.0, meanR = 0.0, meanX = 0.0;
+
+    enginetest::Noise noise (43);
+    const int lengths[] = {512, 1, 37, 512, 2, 300, 16};
+
+    for (const int n : lengths)
+    {
+        std::vector<float> l ((size_t)n), r ((size_t)n);
+        double expected = 0.0;
+
+        for (size_t i = 0; i < (size_t)n; ++i)
+        {
+            l[i] = (float)noise.next();
+            r[i] = 0.5f * l[i] + 0.3f * (float)noise.next();
+
+            const double x = l[i], y = r[i];
+            meanL = k * (x * x - meanL) + meanL;
+            meanR = k * (y * y - meanR) + meanR;
+            meanX = (y * x - meanX) * k + meanX;
+            expected = std::fmin (1.0, std::fmax (-1.0, meanX / std::sqrt (std::fmax (meanL * meanR, 1e-20))));
+        }
+
+        meter.process (l.data(), r.data(), n);
+        ASSERT_EQ (meter.correlation.load(), (float)expected) << "block of " << n;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "EngineTestSupport.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -126,6 +128,80 @@ TEST (ModuleChainInput, PreparingAgainClearsTheEngines)
         chain.processSample (in, out);
         ASSERT_EQ (bitsOf (out[0]), bitsOf (0.0)) << i;
         ASSERT_EQ (bitsOf (out[1]), bitsOf (0.0)) << i;
+    }
+}
+
+// The float blocks convert to the chunks and back the same way on the
+// baseline and the AVX2 paths: every output bit agrees, with signed zeros,
+// subnormal and huge floats and non-finite samples in the input, and each
+// of them equals the double chunk form run on the converted input.
+TEST (ModuleChainInput, FloatBlocksGiveTheSameBitsOnEveryPath)
+{
+    constexpr int frames = 4000;
+    enginetest::Noise noise (79);
+    std::vector<float> input[2] = {std::vector<float> (frames), std::vector<float> (frames)};
+
+    const float specials[] = {-0.0f, 1.0e-40f, -3.0e38f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()};
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < (size_t)frames; ++i)
+            input[c][i] = i % 97 == 13 ? specials[(i / 97 + c) % 5] : static_cast<float> (0.5 * noise.next());
+
+    // Blocks of 40: two chunks and eight single samples each.
+    auto render = [&input] (bool baseline, bool throughDoubles)
+    {
+        processingpath::baselineOnly = baseline;
+        ModuleChain chain;
+        chain.prepare (48000.0f);
+        processingpath::baselineOnly = false;
+        driveAudibly (chain);
+
+        std::array<std::vector<float>, 2> out = {input[0], input[1]};
+        for (int start = 0; start < frames; start += 40)
+        {
+            if (!throughDoubles)
+            {
+                float* channels[2] = {out[0].data() + start, out[1].data() + start};
+                chain.process (channels, channels, 40);
+                continue;
+            }
+
+            for (int n = start; n < start + 40; n += 16)
+            {
+                double x[2][16];
+                const int count = std::min (16, start + 40 - n);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < count; ++i)
+                        x[c][i] = static_cast<double> (out[(size_t)c][(size_t)(n + i)]);
+
+                if (count == 16)
+                    chain.processChunk (x, x);
+                else
+                    for (int i = 0; i < count; ++i)
+                    {
+                        double sample[2] = {x[0][i], x[1][i]};
+                        chain.processSample (sample, sample);
+                        x[0][i] = sample[0];
+                        x[1][i] = sample[1];
+                    }
+
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < count; ++i)
+                        out[(size_t)c][(size_t)(n + i)] = static_cast<float> (x[c][i]);
+            }
+        }
+
+        return out;
+    };
+
+    const auto reference = render (true, true);
+
+    for (const bool baseline : {true, false})
+    {
+        const auto out = render (baseline, false);
+
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < (size_t)frames; ++i)
+                ASSERT_EQ (bitsOf (out[c][i]), bitsOf (reference[c][i])) << (baseline ? "baseline" : "default path") << ", channel " << c << ", sample " << i;
     }
 }
 } // namespace
