@@ -17,14 +17,11 @@ void CorrelationMeter::clear() noexcept
     correlation.store (0.0f, std::memory_order_relaxed);
 }
 
-// The means run in locals; the value is published for the block's last
-// sample only, which is all the editor, reading a few tens of times a
-// second, sees of it.
+// The means run in locals. The bounds are comparisons that give what
+// fmax(power, 1e-20) and fmin(1, value) give, a NaN included, without a
+// library call per sample.
 void CorrelationMeter::process (const float* left, const float* right, int numSamples) noexcept
 {
-    if (numSamples <= 0)
-        return;
-
     const double k = coefficient;
     double mL = meanLeft;
     double mR = meanRight;
@@ -37,16 +34,17 @@ void CorrelationMeter::process (const float* left, const float* right, int numSa
 
         mL = k * (l * l - mL) + mL;
         mR = k * (r * r - mR) + mR;
+        const auto power = mL * mR;
         mX = (r * l - mX) * k + mX;
+
+        // A product that is not a number takes the floor too.
+        const auto floored = power >= 1e-20 ? power : 1e-20;
+        const auto value = mX / std::sqrt (floored);
+        const auto bounded = value < -1.0 ? -1.0 : (value <= 1.0 ? value : 1.0);
+        correlation.store (static_cast<float> (bounded), std::memory_order_relaxed);
     }
 
     meanLeft = mL;
     meanRight = mR;
     meanCross = mX;
-
-    // fmax also replaces a product that is not a number by the floor.
-    const auto power = mL * mR;
-    auto value = mX / std::sqrt (std::fmax (power, 1e-20));
-    value = value < -1.0 ? -1.0 : std::fmin (1.0, value);
-    correlation.store (static_cast<float> (value), std::memory_order_relaxed);
 }

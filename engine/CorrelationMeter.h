@@ -4,8 +4,8 @@
 
 // The stereo correlation of the last few tens of milliseconds: one-pole
 // means of L², R² and L·R with a 30 ms time constant. Written on the audio
-// thread; `correlation` is the one value the editor reads, published once
-// per processed block.
+// thread; `correlation` is the one value the editor reads, stored once per
+// sample.
 struct CorrelationMeter
 {
     double sampleRate = 44100.0;

@@ -62,7 +62,7 @@ public:
     bool isFullyBypassed() const noexcept { return bypassFadeDone.load (std::memory_order_relaxed); }
 
     // The correlation of the last few tens of milliseconds, -1 to 1, stored
-    // once per metered block, as of its last sample.
+    // once per metered sample.
     std::atomic<float>& publishedCorrelation() noexcept { return correlationMeter.correlation; }
     const std::atomic<float>& publishedCorrelation() const noexcept { return correlationMeter.correlation; }
 

@@ -371,6 +371,33 @@ TEST (MasterPathMeter, ShowsTheFormulaOfEachBlocksLastSample)
     }
 }
 
+// Silence, infinities and NaNs reach the bounds' edge cases: the floor for a
+// power that is too small or not a number, and 1 for a value that is not one.
+TEST (MasterPathMeter, EdgeInputsGiveTheLibraryBoundsAnswers)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float rows[][2] = {{0.0f, 0.0f}, {1.0f, -1.0f}, {inf, 1.0f}, {-inf, inf}, {nan, 0.5f}, {0.25f, 0.25f}};
+
+    CorrelationMeter meter;
+    meter.prepare (rate);
+    const double k = 1.0 - std::exp (-1.0 / (rate * 0.03));
+    double meanL = 0.0, meanR = 0.0, meanX = 0.0;
+
+    for (const auto& row : rows)
+    {
+        const double x = row[0], y = row[1];
+        meanL = k * (x * x - meanL) + meanL;
+        meanR = k * (y * y - meanR) + meanR;
+        meanX = (y * x - meanX) * k + meanX;
+        const double value = meanX / std::sqrt (std::fmax (meanL * meanR, 1e-20));
+        const double expected = value < -1.0 ? -1.0 : std::fmin (1.0, value);
+
+        meter.process (&row[0], &row[1], 1);
+        ASSERT_EQ (enginetest::bitsOf ((double)meter.correlation.load()), enginetest::bitsOf ((double)(float)expected)) << row[0] << ", " << row[1];
+    }
+}
+
 TEST (MasterPathMeter, OffKeepsTheLastValueAndAMonoOutputShowsZero)
 {
     MasterPath path;
