@@ -466,7 +466,7 @@ bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delay
                                    : fed[k][q];
             }
 
-            delayline::transpose4 (y[g]);
+            wide::transpose4 (y[g]);
         }
 
         for (size_t i = 0; i < 4; ++i)
@@ -485,7 +485,7 @@ bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delay
         {
             __m256d m[4] = {last[g], y[g][0], y[g][1], y[g][2]};
             last[g] = y[g][3];
-            delayline::transpose4 (m);
+            wide::transpose4 (m);
 
             for (size_t r = 0; r < 4; ++r)
                 o[4 * g + r] = m[r];

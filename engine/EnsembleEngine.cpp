@@ -82,8 +82,8 @@ __attribute__ ((target ("avx2"))) inline void rotateQuadWide (Lanes4& sl, Lanes4
 
     __m256d ms[4] = {(__m256d)sq[0], (__m256d)sq[1], (__m256d)sq[2], (__m256d)sq[3]};
     __m256d mc[4] = {(__m256d)cq[0], (__m256d)cq[1], (__m256d)cq[2], (__m256d)cq[3]};
-    quadraturelfo::transpose4 (ms);
-    quadraturelfo::transpose4 (mc);
+    wide::transpose4 (ms);
+    wide::transpose4 (mc);
 
     for (size_t k = 0; k < count; ++k)
     {

@@ -2,6 +2,7 @@
 
 #include "engine/LinearRamp.h"
 #include "engine/ProcessingPath.h"
+#include "engine/Transpose4.h"
 
 #include <array>
 #include <cmath>
@@ -221,26 +222,6 @@ __attribute__ ((target ("avx2"))) inline bool endsWithin (const double (*rows)[1
         within = within & (rows[r][0] >= low) & (rows[r][0] <= high) & (rows[r][15] >= low) & (rows[r][15] <= high);
 
     return within;
-}
-
-// Rows become columns: m[r] lane c moves to m[c] lane r.
-__attribute__ ((target ("avx2"))) inline void transpose4 (__m256d (&m)[4]) noexcept
-{
-    const __m256d t0 = _mm256_unpacklo_pd (m[0], m[1]);
-    const __m256d t1 = _mm256_unpackhi_pd (m[0], m[1]);
-    const __m256d t2 = _mm256_unpacklo_pd (m[2], m[3]);
-    const __m256d t3 = _mm256_unpackhi_pd (m[2], m[3]);
-    m[0] = _mm256_permute2f128_pd (t0, t2, 0x20);
-    m[1] = _mm256_permute2f128_pd (t1, t3, 0x20);
-    m[2] = _mm256_permute2f128_pd (t0, t2, 0x31);
-    m[3] = _mm256_permute2f128_pd (t1, t3, 0x31);
-}
-
-// Four consecutive samples each take the value of the sample before:
-// [the last of `before`, v0, v1, v2].
-__attribute__ ((target ("avx2"))) inline __m256d shiftedIn (__m256d v, __m256d before) noexcept
-{
-    return _mm256_blend_pd (_mm256_permute4x64_pd (v, 0x90), _mm256_permute4x64_pd (before, 0xff), 0x1);
 }
 #endif
 

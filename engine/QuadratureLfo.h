@@ -3,6 +3,7 @@
 #include "engine/Lanes4.h"
 #include "engine/LinearRamp.h"
 #include "engine/ProcessingPath.h"
+#include "engine/Transpose4.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -293,21 +294,6 @@ public:
 
 namespace quadraturelfo
 {
-#if HALCYRA_WIDE_PATH
-// Rows become columns: m[r] lane k moves to m[k] lane r.
-__attribute__ ((target ("avx2"))) inline void transpose4 (__m256d (&m)[4]) noexcept
-{
-    const __m256d t0 = _mm256_unpacklo_pd (m[0], m[1]);
-    const __m256d t1 = _mm256_unpackhi_pd (m[0], m[1]);
-    const __m256d t2 = _mm256_unpacklo_pd (m[2], m[3]);
-    const __m256d t3 = _mm256_unpackhi_pd (m[2], m[3]);
-    m[0] = _mm256_permute2f128_pd (t0, t2, 0x20);
-    m[1] = _mm256_permute2f128_pd (t1, t3, 0x20);
-    m[2] = _mm256_permute2f128_pd (t0, t2, 0x31);
-    m[3] = _mm256_permute2f128_pd (t1, t3, 0x31);
-}
-#endif
-
 // M rotations interleaved over one chunk, M known to the compiler so the
 // states stay in locals: stored through the outputs, they would have to be
 // reloaded every sample.
@@ -414,8 +400,8 @@ __attribute__ ((target ("avx2"))) inline void QuadratureLfo::rotateLandedLanes (
         }
 
         // Sample-major quads become each oscillator's four samples.
-        quadraturelfo::transpose4 (sq);
-        quadraturelfo::transpose4 (cq);
+        wide::transpose4 (sq);
+        wide::transpose4 (cq);
 
         for (size_t k = 0; k < count; ++k)
         {
