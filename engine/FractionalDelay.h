@@ -567,7 +567,7 @@ public:
             straight = _mm_and_si128 (straight, _mm_cmpgt_epi32 (j, _mm_setzero_si128()));
             straight = _mm_and_si128 (straight, _mm_cmpgt_epi32 (_mm_set1_epi32 (size - 15), j));
 
-            _mm_storeu_si128 ((__m128i*)(starts + 4 * g), j);
+            std::memcpy (starts + 4 * g, &j, sizeof j);
             _mm256_storeu_pd (wholes + 4 * g, _mm256_cvtepi32_pd (i));
         }
 
