@@ -96,6 +96,15 @@ inline __m128d readBackPair (const double* lineA, const double* lineB, int32_t s
 #endif
 
 #if HALCYRA_WIDE_PATH
+// readBack for four samples whose reads are run[0 .. 3] and the samples
+// before them, at fractions f.
+__attribute__ ((target ("avx2"))) inline __m256d readRunQuad (const double* run, __m256d f) noexcept
+{
+    const __m256d a = _mm256_loadu_pd (run);
+    const __m256d b = _mm256_loadu_pd (run - 1);
+    return _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (b, a), f), a);
+}
+
 // readBack for four samples of one line: write positions w, delays d, each
 // lane the arithmetic of readBack.
 __attribute__ ((target ("avx2"))) inline __m256d readBackQuad (const double* line, __m128i length, __m128i w, __m256d d) noexcept
@@ -112,18 +121,11 @@ __attribute__ ((target ("avx2"))) inline __m256d readBackQuad (const double* lin
     // reads are then two runs of neighbours, loaded straight.
     const int32_t j0 = _mm_cvtsi128_si32 (j);
     const __m128i run = _mm_add_epi32 (_mm_set1_epi32 (j0), _mm_setr_epi32 (0, 1, 2, 3));
-    __m256d a, b;
     if (j0 >= 1 && _mm_movemask_epi8 (_mm_cmpeq_epi32 (j, run)) == 0xffff)
-    {
-        a = _mm256_loadu_pd (line + j0);
-        b = _mm256_loadu_pd (line + j0 - 1);
-    }
-    else
-    {
-        a = _mm256_i32gather_pd (line, j, 8);
-        b = _mm256_i32gather_pd (line, k, 8);
-    }
+        return readRunQuad (line + j0, f);
 
+    const __m256d a = _mm256_i32gather_pd (line, j, 8);
+    const __m256d b = _mm256_i32gather_pd (line, k, 8);
     return _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (b, a), f), a);
 }
 
@@ -171,12 +173,7 @@ __attribute__ ((target ("avx2"))) inline void readBackRow (const double* line, i
     {
         const __m256d whole = _mm256_set1_pd ((double)i0);
         for (int q = 0; q < 4; ++q)
-        {
-            const __m256d f = _mm256_sub_pd (dq[q], whole);
-            const __m256d a = _mm256_loadu_pd (line + j0 + 4 * q);
-            const __m256d b = _mm256_loadu_pd (line + j0 + 4 * q - 1);
-            out[q] = _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (b, a), f), a);
-        }
+            out[q] = readRunQuad (line + j0 + 4 * q, _mm256_sub_pd (dq[q], whole));
 
         return;
     }
@@ -184,15 +181,6 @@ __attribute__ ((target ("avx2"))) inline void readBackRow (const double* line, i
     const __m128i length = _mm_set1_epi32 (size);
     for (int q = 0; q < 4; ++q)
         out[q] = readBackQuad (line, length, positionsQuad (w0, 4 * q, length), dq[q]);
-}
-
-// readBack for four samples whose reads are run[0 .. 3] and the samples
-// before them, at fractions f.
-__attribute__ ((target ("avx2"))) inline __m256d readRunQuad (const double* run, __m256d f) noexcept
-{
-    const __m256d a = _mm256_loadu_pd (run);
-    const __m256d b = _mm256_loadu_pd (run - 1);
-    return _mm256_add_pd (_mm256_mul_pd (_mm256_sub_pd (b, a), f), a);
 }
 
 // Whether every one of `count` rows of 16 delays lies within low .. high (a
