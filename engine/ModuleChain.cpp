@@ -1,5 +1,6 @@
 #include "engine/ModuleChain.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if HALCYRA_WIDE_PATH
@@ -158,18 +159,29 @@ void ModuleChain::processChunk (const double in[2][16], double out[2][16]) noexc
 
 void ModuleChain::runChunk (double chunk[2][16]) noexcept
 {
+    runChunks (reinterpret_cast<double (*)[2][16]> (chunk), 1);
+}
+
+void ModuleChain::runChunks (double (*chunks)[2][16], int count) noexcept
+{
     hasProcessed.store (true, std::memory_order_relaxed);
 
-    forEachSlot ([this, chunk] (ModuleCode module)
+    forEachSlot ([this, chunks, count] (ModuleCode module)
     {
+        auto run = [chunks, count] (auto& engine)
+        {
+            for (int i = 0; i < count; ++i)
+                engine.processChunk (chunks[i], chunks[i]);
+        };
+
         switch (module)
         {
-            case ModuleCode::contour:  if (contourOn && contour != nullptr) contour->processChunk (chunk, chunk); break;
-            case ModuleCode::vibe:     if (vibeOn && vibe != nullptr) vibe->processChunk (chunk, chunk); break;
-            case ModuleCode::slapback: if (slapbackOn && slapback != nullptr) slapback->processChunk (chunk, chunk); break;
-            case ModuleCode::ambience: if (ambienceOn && ambience != nullptr) ambience->processChunk (chunk, chunk); break;
-            case ModuleCode::ensemble: if (ensembleOn && ensemble != nullptr) ensemble->processChunk (chunk, chunk); break;
-            case ModuleCode::stereo:   if (stereoOn && stereo != nullptr) stereo->processChunk (chunk, chunk); break;
+            case ModuleCode::contour:  if (contourOn && contour != nullptr) run (*contour); break;
+            case ModuleCode::vibe:     if (vibeOn && vibe != nullptr) run (*vibe); break;
+            case ModuleCode::slapback: if (slapbackOn && slapback != nullptr) run (*slapback); break;
+            case ModuleCode::ambience: if (ambienceOn && ambience != nullptr) run (*ambience); break;
+            case ModuleCode::ensemble: if (ensembleOn && ensemble != nullptr) run (*ensemble); break;
+            case ModuleCode::stereo:   if (stereoOn && stereo != nullptr) run (*stereo); break;
         }
     });
 }
@@ -219,39 +231,34 @@ void ModuleChain::storeChunk (const double chunk[2][16], float* const* output, i
 }
 
 #if HALCYRA_WIDE_PATH
-int ModuleChain::processChunksWide (const float* const* input, float* const* output, int numSamples) noexcept
+void ModuleChain::loadChunksWide (const float* const* input, int start, double (*chunks)[2][16], int count) noexcept
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 largest = _mm256_set1_ps (std::numeric_limits<float>::max());
-    int start = 0;
 
-    for (; start + 16 <= numSamples; start += 16)
-    {
-        double chunk[2][16];
-
+    for (int i = 0; i < count; ++i)
         for (int c = 0; c < 2; ++c)
             for (int h = 0; h < 16; h += 8)
             {
                 // A lane that is infinite or not a number fails the
                 // comparison and becomes +0, as finiteOrZero gives it.
-                __m256 x = _mm256_loadu_ps (input[c] + start + h);
+                __m256 x = _mm256_loadu_ps (input[c] + start + 16 * i + h);
                 x = _mm256_and_ps (x, _mm256_cmp_ps (_mm256_and_ps (x, magnitude), largest, _CMP_LE_OQ));
-                _mm256_storeu_pd (&chunk[c][h], _mm256_cvtps_pd (_mm256_castps256_ps128 (x)));
-                _mm256_storeu_pd (&chunk[c][h + 4], _mm256_cvtps_pd (_mm256_extractf128_ps (x, 1)));
+                _mm256_storeu_pd (&chunks[i][c][h], _mm256_cvtps_pd (_mm256_castps256_ps128 (x)));
+                _mm256_storeu_pd (&chunks[i][c][h + 4], _mm256_cvtps_pd (_mm256_extractf128_ps (x, 1)));
             }
+}
 
-        runChunk (chunk);
-
+void ModuleChain::storeChunksWide (const double (*chunks)[2][16], float* const* output, int start, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
         for (int c = 0; c < 2; ++c)
             for (int h = 0; h < 16; h += 8)
             {
-                const __m128 a = _mm256_cvtpd_ps (_mm256_loadu_pd (&chunk[c][h]));
-                const __m128 b = _mm256_cvtpd_ps (_mm256_loadu_pd (&chunk[c][h + 4]));
-                _mm256_storeu_ps (output[c] + start + h, _mm256_set_m128 (b, a));
+                const __m128 a = _mm256_cvtpd_ps (_mm256_loadu_pd (&chunks[i][c][h]));
+                const __m128 b = _mm256_cvtpd_ps (_mm256_loadu_pd (&chunks[i][c][h + 4]));
+                _mm256_storeu_ps (output[c] + start + 16 * i + h, _mm256_set_m128 (b, a));
             }
-    }
-
-    return start;
 }
 #endif
 
@@ -260,19 +267,32 @@ void ModuleChain::process (const float* const* input, float* const* output, int 
     if (numSamples <= 0)
         return;
 
+    alignas (32) double group[groupChunks][2][16];
     int start = 0;
 
-#if HALCYRA_WIDE_PATH
-    if (wide)
-        start = processChunksWide (input, output, numSamples);
-#endif
-
-    for (; start + 16 <= numSamples; start += 16)
+    while (start + 16 <= numSamples)
     {
-        double chunk[2][16];
-        loadChunk (input, start, chunk);
-        runChunk (chunk);
-        storeChunk (chunk, output, start);
+        const int count = std::min (groupChunks, (numSamples - start) / 16);
+
+#if HALCYRA_WIDE_PATH
+        if (wide)
+            loadChunksWide (input, start, group, count);
+        else
+#endif
+            for (int i = 0; i < count; ++i)
+                loadChunk (input, start + 16 * i, group[i]);
+
+        runChunks (group, count);
+
+#if HALCYRA_WIDE_PATH
+        if (wide)
+            storeChunksWide (group, output, start, count);
+        else
+#endif
+            for (int i = 0; i < count; ++i)
+                storeChunk (group[i], output, start + 16 * i);
+
+        start += 16 * count;
     }
 
     for (; start < numSamples; ++start)

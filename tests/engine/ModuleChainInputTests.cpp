@@ -131,77 +131,122 @@ TEST (ModuleChainInput, PreparingAgainClearsTheEngines)
     }
 }
 
+using Channels = std::array<std::vector<float>, 2>;
+
+// The chain as built on the baseline or the default path, driven audibly.
+void prepareChain (ModuleChain& chain, bool baseline)
+{
+    processingpath::baselineOnly = baseline;
+    chain.prepare (48000.0f);
+    processingpath::baselineOnly = false;
+    driveAudibly (chain);
+}
+
+// The input through process, in blocks of the given lengths, taken in turn.
+Channels renderFloatBlocks (const Channels& input, bool baseline, const std::vector<int>& lengths)
+{
+    ModuleChain chain;
+    prepareChain (chain, baseline);
+
+    Channels out = input;
+    const auto frames = static_cast<int> (input[0].size());
+    for (int start = 0, b = 0; start < frames; ++b)
+    {
+        const int n = std::min (lengths[(size_t)b % lengths.size()], frames - start);
+        float* channels[2] = {out[0].data() + start, out[1].data() + start};
+        chain.process (channels, channels, n);
+        start += n;
+    }
+
+    return out;
+}
+
+// The input converted to doubles and through the chunk and sample forms on
+// the baseline path, in blocks of 40: two chunks and eight single samples.
+Channels renderThroughDoubles (const Channels& input)
+{
+    ModuleChain chain;
+    prepareChain (chain, true);
+
+    Channels out = input;
+    const auto frames = static_cast<int> (input[0].size());
+    for (int start = 0; start < frames; start += 40)
+        for (int n = start; n < std::min (start + 40, frames); n += 16)
+        {
+            const int count = std::min ({16, start + 40 - n, frames - n});
+            double x[2][16];
+            for (size_t c = 0; c < 2; ++c)
+                for (int i = 0; i < count; ++i)
+                    x[c][i] = static_cast<double> (out[c][(size_t)(n + i)]);
+
+            if (count == 16)
+                chain.processChunk (x, x);
+            else
+                for (int i = 0; i < count; ++i)
+                {
+                    double sample[2] = {x[0][i], x[1][i]};
+                    chain.processSample (sample, sample);
+                    x[0][i] = sample[0];
+                    x[1][i] = sample[1];
+                }
+
+            for (size_t c = 0; c < 2; ++c)
+                for (int i = 0; i < count; ++i)
+                    out[c][(size_t)(n + i)] = static_cast<float> (x[c][i]);
+        }
+
+    return out;
+}
+
+void expectSameBits (const Channels& out, const Channels& reference, const char* what)
+{
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < out[c].size(); ++i)
+            ASSERT_EQ (bitsOf (out[c][i]), bitsOf (reference[c][i])) << what << ", channel " << c << ", sample " << i;
+}
+
 // The float blocks convert to the chunks and back the same way on the
 // baseline and the AVX2 paths: every output bit agrees, with signed zeros,
 // subnormal and huge floats and non-finite samples in the input, and each
 // of them equals the double chunk form run on the converted input.
 TEST (ModuleChainInput, FloatBlocksGiveTheSameBitsOnEveryPath)
 {
-    constexpr int frames = 4000;
+    constexpr size_t frames = 4000;
     enginetest::Noise noise (79);
-    std::vector<float> input[2] = {std::vector<float> (frames), std::vector<float> (frames)};
+    Channels input = {std::vector<float> (frames), std::vector<float> (frames)};
 
     const float specials[] = {-0.0f, 1.0e-40f, -3.0e38f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()};
     for (size_t c = 0; c < 2; ++c)
-        for (size_t i = 0; i < (size_t)frames; ++i)
+        for (size_t i = 0; i < frames; ++i)
             input[c][i] = i % 97 == 13 ? specials[(i / 97 + c) % 5] : static_cast<float> (0.5 * noise.next());
 
-    // Blocks of 40: two chunks and eight single samples each.
-    auto render = [&input] (bool baseline, bool throughDoubles)
-    {
-        processingpath::baselineOnly = baseline;
-        ModuleChain chain;
-        chain.prepare (48000.0f);
-        processingpath::baselineOnly = false;
-        driveAudibly (chain);
+    const auto reference = renderThroughDoubles (input);
+    expectSameBits (renderFloatBlocks (input, true, {40}), reference, "baseline");
+    expectSameBits (renderFloatBlocks (input, false, {40}), reference, "default path");
+}
 
-        std::array<std::vector<float>, 2> out = {input[0], input[1]};
-        for (int start = 0; start < frames; start += 40)
-        {
-            if (!throughDoubles)
-            {
-                float* channels[2] = {out[0].data() + start, out[1].data() + start};
-                chain.process (channels, channels, 40);
-                continue;
-            }
+// Blocks longer than the chunks the chain converts at a time, and blocks
+// that end anywhere, give the bits of the chunk and sample forms on an
+// audible signal (the specials above leave the chain mostly silent).
+TEST (ModuleChainInput, BlocksOfAnyLengthGiveTheSameBits)
+{
+    constexpr size_t frames = 9000;
+    enginetest::Noise noise (80);
+    Channels input = {std::vector<float> (frames), std::vector<float> (frames)};
+    for (auto& channel : input)
+        for (auto& sample : channel)
+            sample = static_cast<float> (0.5 * noise.next());
 
-            for (int n = start; n < start + 40; n += 16)
-            {
-                double x[2][16];
-                const int count = std::min (16, start + 40 - n);
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < count; ++i)
-                        x[c][i] = static_cast<double> (out[(size_t)c][(size_t)(n + i)]);
+    const auto reference = renderThroughDoubles (input);
 
-                if (count == 16)
-                    chain.processChunk (x, x);
-                else
-                    for (int i = 0; i < count; ++i)
-                    {
-                        double sample[2] = {x[0][i], x[1][i]};
-                        chain.processSample (sample, sample);
-                        x[0][i] = sample[0];
-                        x[1][i] = sample[1];
-                    }
+    size_t audible = 0;
+    for (const auto sample : reference[0])
+        if (std::fabs (sample) > 1.0e-3f)
+            ++audible;
+    ASSERT_GT (audible, frames / 2);
 
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < count; ++i)
-                        out[(size_t)c][(size_t)(n + i)] = static_cast<float> (x[c][i]);
-            }
-        }
-
-        return out;
-    };
-
-    const auto reference = render (true, true);
-
-    for (const bool baseline : {true, false})
-    {
-        const auto out = render (baseline, false);
-
-        for (size_t c = 0; c < 2; ++c)
-            for (size_t i = 0; i < (size_t)frames; ++i)
-                ASSERT_EQ (bitsOf (out[c][i]), bitsOf (reference[c][i])) << (baseline ? "baseline" : "default path") << ", channel " << c << ", sample " << i;
-    }
+    const std::vector<int> lengths = {1100, 3, 529, 16, 2048, 1, 700, 512};
+    expectSameBits (renderFloatBlocks (input, true, lengths), reference, "baseline");
+    expectSameBits (renderFloatBlocks (input, false, lengths), reference, "default path");
 }
 } // namespace
