@@ -76,6 +76,12 @@ public:
     // `state` from the line, at the landed delay.
     void restoreState() noexcept { line.lastReads (line.delay.current, state); }
 
+    // processChunkPreparedInLine on four diffusers in series, x into the
+    // first and y out of the last, run together a quad of samples at a time
+    // when every one of them reads and writes its chunk in straight runs;
+    // false, with nothing done, otherwise.
+    static bool processFourPreparedInLine (AllpassDiffuser* diffusers, const Prepared* prepared, const double x[2][16], double y[2][16]) noexcept;
+
     void clear() noexcept;
 
 private:
@@ -265,6 +271,56 @@ inline void AllpassDiffuser::processChunkPrepared (const Prepared& prepared, con
     }
 
     processChunkLanded (x, y);
+}
+
+inline bool AllpassDiffuser::processFourPreparedInLine (AllpassDiffuser* diffusers, const Prepared* prepared, const double x[2][16], double y[2][16]) noexcept
+{
+    const double* runs[4][2];
+    double* to[4][2];
+    for (size_t j = 0; j < 4; ++j)
+    {
+        StereoFractionalDelay& line = diffusers[j].line;
+        if (!(prepared[j].ahead && line.aheadRunsAt (prepared[j].whole, runs[j]) && line.writeRuns (to[j]) && apart (runs[j][0], to[j][0])))
+            return false;
+    }
+
+    // Locals, so the stores into the lines cannot make them reload.
+    double f[4], g[4];
+    for (size_t j = 0; j < 4; ++j)
+    {
+        f[j] = prepared[j].fraction;
+        g[j] = diffusers[j].gain.current;
+    }
+
+    // Each diffuser's reads reach back past the chunk, so the quads pass
+    // through all four in turn with the arithmetic of runAhead.
+    for (size_t c = 0; c < 2; ++c)
+        for (int n = 0; n < 16; n += 4)
+        {
+            Lanes4 v;
+            lanes4::load (v, &x[c][n]);
+
+            for (size_t j = 0; j < 4; ++j)
+            {
+                const double* const a = runs[j][c];
+
+                Lanes4 newer, older;
+                lanes4::load (newer, a + n - 1);
+                lanes4::load (older, a + n - 2);
+
+                const Lanes4 s = (older - newer) * f[j] + newer;
+                const Lanes4 vn = v + g[j] * s;
+                v = s - g[j] * vn;
+                lanes4::store (&to[j][c][n], vn);
+            }
+
+            lanes4::store (&y[c][n], v);
+        }
+
+    for (size_t j = 0; j < 4; ++j)
+        diffusers[j].line.skipWritten16();
+
+    return true;
 }
 
 inline void AllpassDiffuser::processChunkPreparedInLine (const Prepared& prepared, const double x[2][16], double y[2][16]) noexcept

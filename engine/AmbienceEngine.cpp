@@ -190,9 +190,12 @@ inline void AmbienceEngine::processChunkWith (const double in[2][16], double out
         // is read from its line and its state is left there.
         if (diffuserStatesInLines)
         {
-            diffusers[0].processChunkPreparedInLine (preparedDiffusers[0], in, u);
-            for (size_t j = 1; j < 4; ++j)
-                diffusers[j].processChunkPreparedInLine (preparedDiffusers[j], u, u);
+            if (!AllpassDiffuser::processFourPreparedInLine (diffusers.data(), preparedDiffusers, in, u))
+            {
+                diffusers[0].processChunkPreparedInLine (preparedDiffusers[0], in, u);
+                for (size_t j = 1; j < 4; ++j)
+                    diffusers[j].processChunkPreparedInLine (preparedDiffusers[j], u, u);
+            }
         }
         else
         {
