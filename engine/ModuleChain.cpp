@@ -159,19 +159,19 @@ void ModuleChain::processChunk (const double in[2][16], double out[2][16]) noexc
 
 void ModuleChain::runChunk (double chunk[2][16]) noexcept
 {
-    runChunks (reinterpret_cast<double (*)[2][16]> (chunk), 1);
+    runChunks (chunk, 1);
 }
 
-void ModuleChain::runChunks (double (*chunks)[2][16], int count) noexcept
+void ModuleChain::runChunks (double (*rows)[16], int count) noexcept
 {
     hasProcessed.store (true, std::memory_order_relaxed);
 
-    forEachSlot ([this, chunks, count] (ModuleCode module)
+    forEachSlot ([this, rows, count] (ModuleCode module)
     {
-        auto run = [chunks, count] (auto& engine)
+        auto run = [rows, count] (auto& engine)
         {
             for (int i = 0; i < count; ++i)
-                engine.processChunk (chunks[i], chunks[i]);
+                engine.processChunk (rows + 2 * i, rows + 2 * i);
         };
 
         switch (module)
@@ -231,7 +231,7 @@ void ModuleChain::storeChunk (const double chunk[2][16], float* const* output, i
 }
 
 #if HALCYRA_WIDE_PATH
-void ModuleChain::loadChunksWide (const float* const* input, int start, double (*chunks)[2][16], int count) noexcept
+void ModuleChain::loadChunksWide (const float* const* input, int start, double (*rows)[16], int count) noexcept
 {
     const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
     const __m256 largest = _mm256_set1_ps (std::numeric_limits<float>::max());
@@ -244,19 +244,19 @@ void ModuleChain::loadChunksWide (const float* const* input, int start, double (
                 // comparison and becomes +0, as finiteOrZero gives it.
                 __m256 x = _mm256_loadu_ps (input[c] + start + 16 * i + h);
                 x = _mm256_and_ps (x, _mm256_cmp_ps (_mm256_and_ps (x, magnitude), largest, _CMP_LE_OQ));
-                _mm256_storeu_pd (&chunks[i][c][h], _mm256_cvtps_pd (_mm256_castps256_ps128 (x)));
-                _mm256_storeu_pd (&chunks[i][c][h + 4], _mm256_cvtps_pd (_mm256_extractf128_ps (x, 1)));
+                _mm256_storeu_pd (&rows[2 * i + c][h], _mm256_cvtps_pd (_mm256_castps256_ps128 (x)));
+                _mm256_storeu_pd (&rows[2 * i + c][h + 4], _mm256_cvtps_pd (_mm256_extractf128_ps (x, 1)));
             }
 }
 
-void ModuleChain::storeChunksWide (const double (*chunks)[2][16], float* const* output, int start, int count) noexcept
+void ModuleChain::storeChunksWide (const double (*rows)[16], float* const* output, int start, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
         for (int c = 0; c < 2; ++c)
             for (int h = 0; h < 16; h += 8)
             {
-                const __m128 a = _mm256_cvtpd_ps (_mm256_loadu_pd (&chunks[i][c][h]));
-                const __m128 b = _mm256_cvtpd_ps (_mm256_loadu_pd (&chunks[i][c][h + 4]));
+                const __m128 a = _mm256_cvtpd_ps (_mm256_loadu_pd (&rows[2 * i + c][h]));
+                const __m128 b = _mm256_cvtpd_ps (_mm256_loadu_pd (&rows[2 * i + c][h + 4]));
                 _mm256_storeu_ps (output[c] + start + 16 * i + h, _mm256_set_m128 (b, a));
             }
 }
@@ -267,7 +267,8 @@ void ModuleChain::process (const float* const* input, float* const* output, int 
     if (numSamples <= 0)
         return;
 
-    alignas (32) double group[groupChunks][2][16];
+    // Chunk i is rows 2i (left) and 2i + 1 (right).
+    alignas (32) double group[2 * groupChunks][16];
     int start = 0;
 
     while (start + 16 <= numSamples)
@@ -280,7 +281,7 @@ void ModuleChain::process (const float* const* input, float* const* output, int 
         else
 #endif
             for (int i = 0; i < count; ++i)
-                loadChunk (input, start + 16 * i, group[i]);
+                loadChunk (input, start + 16 * i, group + 2 * i);
 
         runChunks (group, count);
 
@@ -290,7 +291,7 @@ void ModuleChain::process (const float* const* input, float* const* output, int 
         else
 #endif
             for (int i = 0; i < count; ++i)
-                storeChunk (group[i], output, start + 16 * i);
+                storeChunk (group + 2 * i, output, start + 16 * i);
 
         start += 16 * count;
     }

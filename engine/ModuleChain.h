@@ -112,10 +112,10 @@ private:
     // The engines in order over a chunk whose samples are all finite.
     void runChunk (double chunk[2][16]) noexcept;
 
-    // runChunk on `count` chunks in a row, one module over all of them
-    // before the next: the same output, with only one engine's code in the
-    // instruction cache at a time.
-    void runChunks (double (*chunks)[2][16], int count) noexcept;
+    // runChunk on `count` chunks in a row, chunk i in rows 2i and 2i + 1,
+    // one module over all of them before the next: the same output, with
+    // only one engine's code in the instruction cache at a time.
+    void runChunks (double (*rows)[16], int count) noexcept;
 
     // A chunk from the host's floats, each non-finite sample as 0, and back.
     static void loadChunk (const float* const* input, int start, double chunk[2][16]) noexcept;
@@ -123,8 +123,8 @@ private:
 
 #if HALCYRA_WIDE_PATH
     // loadChunk and storeChunk on `count` chunks in a row, in AVX2.
-    __attribute__ ((target ("avx2"))) static void loadChunksWide (const float* const* input, int start, double (*chunks)[2][16], int count) noexcept;
-    __attribute__ ((target ("avx2"))) static void storeChunksWide (const double (*chunks)[2][16], float* const* output, int start, int count) noexcept;
+    __attribute__ ((target ("avx2"))) static void loadChunksWide (const float* const* input, int start, double (*rows)[16], int count) noexcept;
+    __attribute__ ((target ("avx2"))) static void storeChunksWide (const double (*rows)[16], float* const* output, int start, int count) noexcept;
 #endif
 
     // The chunks process converts and runs at a time: 256 samples, 4 KB on
