@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cmath>
-
 // A value that glides linearly to its target. A sample uses the value before
 // that sample's advance; the ramp lands exactly on its target and then holds
 // it, whatever `step` still says. Owned by one engine, used on the audio
@@ -50,13 +48,19 @@ struct LinearRamp
     }
 
 private:
-    // A NaN `current` differs from every target, so fmin/fmax bring it back.
+    // A NaN `current` differs from every target, so the bounds bring it back.
     void advance() noexcept
     {
         if (current != target)
         {
             const double c = current + step;
-            current = step > 0.0 ? std::fmin (c, target) : std::fmax (c, target);
+            current = step > 0.0 ? smaller (c, target) : larger (c, target);
         }
     }
+
+    // fmin and fmax as comparisons the compiler inlines, not library calls:
+    // a NaN `a` gives b, a NaN b leaves a, and an `a` equal to b (a zero of
+    // either sign included) gives b's bits, so a landing is on the target.
+    static double smaller (double a, double b) noexcept { return a < b || b != b ? a : b; }
+    static double larger (double a, double b) noexcept { return a > b || b != b ? a : b; }
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using enginetest::bitsOf;
@@ -133,6 +134,38 @@ TEST (LinearRamp, Fill16GivesTheValuesOfSixteenNexts)
 
         // Both left in the same state: the next value agrees too.
         ASSERT_EQ (bitsOf (byChunk.next()), bitsOf (bySample.next())) << "after chunk " << chunk;
+    }
+}
+
+// Each advance bounds the stepped value by the target: a NaN value comes
+// back to the target, a NaN target lets the value run on, and a value that
+// reaches the target takes its bits, the sign of a zero included.
+TEST (LinearRamp, AdvanceBoundsTheSteppedValueByTheTarget)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row
+    {
+        double current, target, step, expected;
+    };
+    const Row rows[] = {
+        {0.0, 1.0, 0.25, 0.25},   {0.9, 1.0, 0.25, 1.0},    {1.0, 0.0, -0.25, 0.75},   {0.1, 0.0, -0.25, 0.0},
+        {-0.1, -0.0, 0.25, -0.0}, {0.1, -0.0, -0.25, -0.0}, {-0.25, 0.0, 0.25, 0.0},   {0.25, -0.0, -0.25, -0.0},
+        {-0.25, -0.0, 0.25, -0.0}, {nan, 0.5, 0.25, 0.5},   {nan, 0.5, -0.25, 0.5},    {0.2, nan, 0.25, 0.45},
+        {0.2, nan, -0.25, 0.2 - 0.25}, {0.0, 1.0, nan, 1.0}, {3.0, 1.0, 0.0, 3.0},     {nan, nan, 0.25, nan},
+    };
+
+    for (const auto& row : rows)
+    {
+        LinearRamp ramp;
+        ramp.current = row.current;
+        ramp.target = row.target;
+        ramp.step = row.step;
+        ramp.next();
+
+        if (std::isnan (row.expected))
+            EXPECT_TRUE (std::isnan (ramp.current)) << row.current << " toward " << row.target << " by " << row.step;
+        else
+            EXPECT_EQ (bitsOf (ramp.current), bitsOf (row.expected)) << row.current << " toward " << row.target << " by " << row.step;
     }
 }
 
