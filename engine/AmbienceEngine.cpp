@@ -285,8 +285,10 @@ inline void AmbienceEngine::networkChunk (const double u[2][16], double wet[2][1
 
 #if HALCYRA_WIDE_PATH
     if constexpr (Wide)
-        if (landed && networkAheadWide (u, delays, wet))
+    {
+        if (landed ? networkAheadWide<false> (u, delays, wet) : dampingFilter.firstOrder && networkAheadWide<true> (u, delays, wet))
             return;
+    }
 #endif
 
     // The recursion's state in locals for the chunk.
@@ -415,6 +417,7 @@ __attribute__ ((target ("avx2"))) inline __m256d nextFour (__m256d a, __m256d b)
 // damping filter of each line alone, run for all eight side by side (lanes
 // are lines). The sums and the inputs to write then run four samples at a
 // time (lanes are samples), each value the arithmetic of runNetwork.
+template <bool Gliding>
 bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delays[8][16], double wet[2][16]) noexcept
 {
     // Each line's delays follow one segment of its glide: a straight line
@@ -443,10 +446,23 @@ bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delay
             to[k] = written[k];
 
     RampedBiquad8& f = dampingFilter;
-    const __m256d gdec = _mm256_set1_pd ((double)decay.target);
-    const __m256d b0v = _mm256_set1_pd (f.b0.current);
-    const __m256d b1v = _mm256_set1_pd (f.b1.current);
-    const __m256d a1v = _mm256_set1_pd (f.a1.current);
+    __m256d gdec = _mm256_set1_pd ((double)decay.target);
+    __m256d b0v = _mm256_set1_pd (f.b0.current);
+    __m256d b1v = _mm256_set1_pd (f.b1.current);
+    __m256d a1v = _mm256_set1_pd (f.a1.current);
+
+    // A glide's 16 values per sample, in the order the sample form takes them.
+    double gains[16], b0s[16], b1s[16], a1s[16];
+    if constexpr (Gliding)
+    {
+        for (int n = 0; n < 16; ++n)
+            gains[n] = decay.getNextValue();
+
+        f.b0.fill16 (b0s);
+        f.b1.fill16 (b1s);
+        f.a1.fill16 (a1s);
+    }
+
     const __m256d zero = _mm256_setzero_pd();
     const __m256d quarter = _mm256_set1_pd (0.25);
     const __m256d scaleV = _mm256_set1_pd (outScale);
@@ -473,6 +489,16 @@ bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delay
         }
 
         for (size_t i = 0; i < 4; ++i)
+        {
+            if constexpr (Gliding)
+            {
+                const size_t n = 4 * (size_t)q + i;
+                gdec = _mm256_broadcast_sd (&gains[n]);
+                b0v = _mm256_broadcast_sd (&b0s[n]);
+                b1v = _mm256_broadcast_sd (&b1s[n]);
+                a1v = _mm256_broadcast_sd (&a1s[n]);
+            }
+
             for (size_t g = 0; g < 2; ++g)
             {
                 const __m256d x = _mm256_mul_pd (y[g][i], gdec);
@@ -480,6 +506,7 @@ bool AmbienceEngine::networkAheadWide (const double u[2][16], const double delay
                 z1[g] = _mm256_sub_pd (_mm256_mul_pd (b1v, x), _mm256_mul_pd (a1v, o));
                 y[g][i] = o;
             }
+        }
 
         // Back to lanes as samples, one sample early: o[k] holds line k's
         // outputs of samples 4q - 1 .. 4q + 2, which feed samples 4q .. 4q + 3.

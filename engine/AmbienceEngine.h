@@ -122,10 +122,12 @@ private:
     bool landedNow() const noexcept;
 
 #if HALCYRA_WIDE_PATH
-    // networkChunk with the shortcuts allowed and the loop gain and the
-    // damping landed, for a chunk whose reads all reach back past its
-    // writes; false, with nothing done, for any other chunk.
-    __attribute__ ((target ("avx2"))) bool networkAheadWide (const double u[2][16], const double delays[8][16], double wet[2][16]) noexcept;
+    // networkChunk with the shortcuts allowed and a first-order damping,
+    // for a chunk whose reads all reach back past its writes; false, with
+    // nothing done, for any other chunk. Gliding: the loop gain or the
+    // damping coefficients may move, and advance once per sample.
+    template <bool Gliding>
+    __attribute__ ((target ("avx2"), noinline)) bool networkAheadWide (const double u[2][16], const double delays[8][16], double wet[2][16]) noexcept;
 #endif
 
     // One sample of the network on the diffused input u; writes the wet
