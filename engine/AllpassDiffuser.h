@@ -51,6 +51,13 @@ public:
     // are allowed); this stays so until a setter or clear().
     bool hasLanded() const noexcept;
 
+#if HALCYRA_WIDE_PATH
+    // processChunk for a chunk whose gliding delays all reach back past it:
+    // the reads come first, then the chunk runs four samples at a time.
+    // False, with nothing done, for any other chunk.
+    __attribute__ ((target ("avx2"))) bool runGlidingAheadWide (const double x[2][16], double y[2][16]) noexcept;
+#endif
+
     // The landed delay's whole part and fraction, found once for an owner
     // whose ramps stay landed over many chunks.
     struct Prepared
@@ -164,6 +171,53 @@ inline void AllpassDiffuser::runEach (const double x[2][16], double y[2][16]) no
     state[0] = s0;
     state[1] = s1;
 }
+
+#if HALCYRA_WIDE_PATH
+inline bool AllpassDiffuser::runGlidingAheadWide (const double x[2][16], double y[2][16]) noexcept
+{
+    if (!processingpath::shortcutsAllowed())
+        return false;
+
+    // The delays first: a chunk that does not read ahead leaves the ramp as it was.
+    const LinearRamp before = line.delay;
+    double d[16];
+    line.delay.fill16 (d);
+
+    __m256d fed[2][4];
+    if (!line.readAheadMonotone (d, fed))
+    {
+        line.delay = before;
+        return false;
+    }
+
+    double g[16];
+    gain.fill16 (g);
+
+    // Sample n feeds back what sample n - 1 read; sample 0 the state.
+    double v[2][16];
+    for (size_t c = 0; c < 2; ++c)
+    {
+        double fedBack[17];
+        fedBack[0] = state[c];
+        for (size_t q = 0; q < 4; ++q)
+            _mm256_storeu_pd (fedBack + 1 + 4 * q, fed[c][q]);
+
+        state[c] = fedBack[16];
+
+        for (int n = 0; n < 16; n += 4)
+        {
+            const __m256d s = _mm256_loadu_pd (fedBack + n);
+            const __m256d gn = _mm256_loadu_pd (g + n);
+            const __m256d vn = _mm256_add_pd (_mm256_loadu_pd (&x[c][n]), _mm256_mul_pd (gn, s));
+            _mm256_storeu_pd (&v[c][n], vn);
+            _mm256_storeu_pd (&y[c][n], _mm256_sub_pd (s, _mm256_mul_pd (gn, vn)));
+        }
+    }
+
+    line.write16 (v);
+    return true;
+}
+#endif
 
 template <bool StateInLine>
 inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept

@@ -211,9 +211,16 @@ inline void AmbienceEngine::processChunkWith (const double in[2][16], double out
         if (diffuserStatesInLines)
             restoreDiffuserStates();
 
-        diffusers[0].processChunkGathered (in, u);
-        for (size_t j = 1; j < 4; ++j)
-            diffusers[j].processChunkGathered (u, u);
+        for (size_t j = 0; j < 4; ++j)
+        {
+            const double (*const from)[16] = j == 0 ? in : u;
+#if HALCYRA_WIDE_PATH
+            if constexpr (Wide)
+                if (!diffusers[j].hasLanded() && diffusers[j].runGlidingAheadWide (from, u))
+                    continue;
+#endif
+            diffusers[j].processChunkGathered (from, u);
+        }
     }
 
     double wet[2][16];

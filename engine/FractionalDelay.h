@@ -312,6 +312,24 @@ public:
     // part, and only the chunk's position is checked.
     bool aheadRunsAt (int32_t i, const double* runs[2]) const noexcept;
 
+#if HALCYRA_WIDE_PATH
+    // For a chunk whose delays d (one per sample, both channels, only rising
+    // or only falling) all lie within 16 .. size - 17, so every read reaches
+    // back before the chunk: its 16 reads per channel as 16 processSample
+    // calls would make them, fed[c][q] holding samples 4q .. 4q + 3. False,
+    // with nothing read, for any other chunk. The caller then writes the
+    // chunk (write16).
+    __attribute__ ((target ("avx2"))) bool readAheadMonotone (const double (&d)[16], __m256d (&fed)[2][4]) const noexcept
+    {
+        if (!delayline::endsWithin (&d, 1, 16.0, (double)size - 17.0))
+            return false;
+
+        delayline::readBackRow (left.data(), size, writeIndex, d, true, fed[0]);
+        delayline::readBackRow (right.data(), size, writeIndex, d, true, fed[1]);
+        return true;
+    }
+#endif
+
     // The reads processSample at delay d made on the last sample written.
     void lastReads (double d, double out[2]) const noexcept
     {
