@@ -76,4 +76,43 @@ void moduleChain (benchmark::State& state)
 }
 
 BENCHMARK (moduleChain)->Arg (64)->Arg (512)->Arg (2048);
+
+// The module chain while its controls glide, as under automation: every
+// 4096 samples each continuous control moves to another value (switches and
+// choices stay), so the 100 ms glides never land.
+void moduleChainGliding (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    InitialChain initial (benchRate);
+    auto& chain = initial.chain;
+    EngineTargets targets{chain, initial.master, initial.processor};
+
+    const auto input = makeTestSignal (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    int untilMove = 0;
+    bool high = false;
+
+    for (auto _ : state)
+    {
+        if (untilMove <= 0)
+        {
+            high = ! high;
+            for (const auto& info : parameterTable)
+                if (info.shape != ParameterShape::onOff && info.shape != ParameterShape::threeWayChoice && ! info.setsAtOnce)
+                    info.setter (targets, info.engineQuantity (high ? 0.7f : 0.3f));
+
+            untilMove = 4096;
+        }
+
+        untilMove -= blockSize;
+        buffer.makeCopyOf (input, true);
+        chain.process (channels, channels, blockSize);
+        benchmark::DoNotOptimize (channels[0][0]);
+    }
+
+    reportRates (state, blockSize);
+}
+
+BENCHMARK (moduleChainGliding)->Arg (512);
 } // namespace
