@@ -193,25 +193,26 @@ inline bool AllpassDiffuser::runGlidingAheadWide (const double x[2][16], double 
     double g[16];
     gain.fill16 (g);
 
-    // Sample n feeds back what sample n - 1 read; sample 0 the state.
+    // Sample n feeds back what sample n - 1 read, sample 0 the state: each
+    // quad's reads turned one lane up, the lane before carried in.
     double v[2][16];
     for (size_t c = 0; c < 2; ++c)
     {
-        double fedBack[17];
-        fedBack[0] = state[c];
+        __m256d carried = _mm256_set1_pd (state[c]);
         for (size_t q = 0; q < 4; ++q)
-            _mm256_storeu_pd (fedBack + 1 + 4 * q, fed[c][q]);
-
-        state[c] = fedBack[16];
-
-        for (int n = 0; n < 16; n += 4)
         {
-            const __m256d s = _mm256_loadu_pd (fedBack + n);
+            const __m256d turned = _mm256_permute4x64_pd (fed[c][q], 0x93);
+            const __m256d s = _mm256_blend_pd (turned, carried, 0x1);
+            carried = turned;
+
+            const size_t n = 4 * q;
             const __m256d gn = _mm256_loadu_pd (g + n);
             const __m256d vn = _mm256_add_pd (_mm256_loadu_pd (&x[c][n]), _mm256_mul_pd (gn, s));
             _mm256_storeu_pd (&v[c][n], vn);
             _mm256_storeu_pd (&y[c][n], _mm256_sub_pd (s, _mm256_mul_pd (gn, vn)));
         }
+
+        state[c] = _mm256_cvtsd_f64 (carried);
     }
 
     line.write16 (v);
