@@ -349,27 +349,61 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
 
     // Voices 0 and 1 read for their pairs.
     double delays[2][2][16];
-    for (size_t i = 0; i < 2; ++i)
+    double y[numVoices][2][16];
+    bool read = false;
+
+#if HALCYRA_WIDE_PATH
+    if constexpr (Wide)
     {
-        const QuadratureLfo& lfo = voices[i].lfo;
-        const double* const sv = s[lfoSharing.rotationOf[i]];
-        const double* const cv = c[lfoSharing.rotationOf[i]];
-        const double dep = voices[i].depth.current;
+        // The delays are made four at a time where the line reads them.
+        const double* const sv[2] = {s[lfoSharing.rotationOf[0]], s[lfoSharing.rotationOf[1]]};
+        const double* const cv[2] = {c[lfoSharing.rotationOf[0]], c[lfoSharing.rotationOf[1]]};
+        const double dep[2] = {voices[0].depth.current, voices[1].depth.current};
+        const double cp[2][2] = {{voices[0].lfo.cosPhase[0].current, voices[0].lfo.cosPhase[1].current},
+                                 {voices[1].lfo.cosPhase[0].current, voices[1].lfo.cosPhase[1].current}};
+        const double sp[2][2] = {{voices[0].lfo.sinPhase[0].current, voices[0].lfo.sinPhase[1].current},
+                                 {voices[1].lfo.sinPhase[0].current, voices[1].lfo.sinPhase[1].current}};
 
-        for (int ch = 0; ch < 2; ++ch)
+        // dep * QuadratureLfo::mapped, four samples at a time.
+        const auto delayQuad = [&] (size_t i, int ch, int q, Lanes4& d)
         {
-            const double cp = lfo.cosPhase[ch].current;
-            const double sp = lfo.sinPhase[ch].current;
+            Lanes4 sq, cq;
+            lanes4::load (sq, sv[i] + 4 * q);
+            lanes4::load (cq, cv[i] + 4 * q);
 
-            for (int n = 0; n < 16; ++n)
-                delays[i][ch][n] = dep * QuadratureLfo::mapped (sv[n], cv[n], cp, sp);
+            Lanes4 o = sq * cp[i][ch] + cq * sp[i][ch];
+            o = 0.5 * o;
+            o = o + 0.5;
+            d = dep[i] * o;
+        };
+
+        rotateQuadFor<Wide> (sl, cl, inc, count, 1, next.s, next.c);
+        read = voices[0].line.processChunkSharedMade<2> (in, delayQuad, delays, y);
+    }
+    else
+#endif
+    {
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const QuadratureLfo& lfo = voices[i].lfo;
+            const double* const sv = s[lfoSharing.rotationOf[i]];
+            const double* const cv = c[lfoSharing.rotationOf[i]];
+            const double dep = voices[i].depth.current;
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double cp = lfo.cosPhase[ch].current;
+                const double sp = lfo.sinPhase[ch].current;
+
+                for (int n = 0; n < 16; ++n)
+                    delays[i][ch][n] = dep * QuadratureLfo::mapped (sv[n], cv[n], cp, sp);
+            }
         }
+
+        rotateQuadFor<Wide> (sl, cl, inc, count, 1, next.s, next.c);
     }
 
-    rotateQuadFor<Wide> (sl, cl, inc, count, 1, next.s, next.c);
-
-    double y[numVoices][2][16];
-    if (!readShared<Wide, 2> (in, delays, y))
+    if (!read)
         voices[0].line.processChunkShared<2> (in, delays, y);
 
     rotateQuadFor<Wide> (sl, cl, inc, count, 2, next.s, next.c);
