@@ -412,10 +412,10 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     // delays; from then on each chunk follows one at the same landed delay.
     if (diffuserStatesInLines)
     {
-        diffusers[2].processChunkPreparedInLine (preparedDiffusers[2], y[0], y[2]);
-        diffusers[3].processChunkPreparedInLine (preparedDiffusers[3], y[1], y[3]);
-        diffusers[0].processChunkPreparedInLine (preparedDiffusers[0], y[0], y[0]);
-        diffusers[1].processChunkPreparedInLine (preparedDiffusers[1], y[1], y[1]);
+        diffusers[2].processChunkStraightInLine (preparedDiffusers[2], y[0], y[2]);
+        diffusers[3].processChunkStraightInLine (preparedDiffusers[3], y[1], y[3]);
+        diffusers[0].processChunkStraightInLine (preparedDiffusers[0], y[0], y[0]);
+        diffusers[1].processChunkStraightInLine (preparedDiffusers[1], y[1], y[1]);
     }
     else
     {

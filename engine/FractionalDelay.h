@@ -334,6 +334,28 @@ public:
     bool writeRuns (double* runs[2]) noexcept;
     void skipWritten16() noexcept { writeIndex += 16; }
 
+    // aheadRunsAt and writeRuns at once, where the reads runs[c][-2] ..
+    // runs[c][15] and the writes to[c][0] .. to[c][15] do not meet; false,
+    // with nothing set, otherwise.
+    bool straightRunsAt (int32_t i, const double* runs[2], double* to[2]) noexcept
+    {
+        const int32_t w = writeIndex;
+        int32_t j = w - i;
+        if (j < 0)
+            j += size;
+
+        if (!(j >= 2 && j + 16 <= size && w + 16 < size && (j + 16 <= w || w + 16 <= j - 2)))
+            return false;
+
+        double* const l = left.data();
+        double* const r = right.data();
+        runs[0] = l + j;
+        runs[1] = r + j;
+        to[0] = l + w;
+        to[1] = r + w;
+        return true;
+    }
+
     // For owners whose readers all hear the same input: the input is written
     // once per sample and read by `count` readers, reader v at delays[v].
     // Each read equals that of a line of its own fed the same input.
