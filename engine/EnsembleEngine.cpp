@@ -313,9 +313,6 @@ inline void rotateQuadFor (Lanes4& sl, Lanes4& cl, const Lanes4& inc, size_t cou
 template <bool Wide>
 inline void EnsembleEngine::processSteady (const double in[2][16], double out[2][16]) noexcept
 {
-    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
-                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
-                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
     const size_t count = lfoSharing.numDistinct;
     Rotations& now = rotations[rotationNow];
     Rotations& next = rotations[rotationNow ^ 1];
@@ -329,6 +326,10 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     }
     else
     {
+        QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                    &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                    &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
+
         // Lanes past `count` repeat the first rotation and are dropped.
         for (size_t k = 0; k < 4; ++k)
         {
@@ -482,51 +483,59 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     }
 }
 
+void EnsembleEngine::planChunk() noexcept
+{
+    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
+
+    if (diffuserStatesInLines)
+        restoreDiffuserStates();
+
+    if (lfoStatesInRotations)
+        restoreLfoStates();
+
+    if (!lfoSharingHolds)
+    {
+        QuadratureLfo::planChunks (lfos, lfoSharing);
+        lfoSharingHolds = lfoSharing.landed && rampsLanded();
+
+        // The two slow voices, and the two fast ones, often swing alike
+        // (same rate, depth and phases): the sharing plan and equal depth
+        // ramps tell so, and hold it with the plan.
+        pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
+    }
+
+    steadyHolds = lfoSharingHolds && pairsAlike && lfoSharing.numDistinct <= 4 && wetGain.current == wetGain.target && dryGain.current == dryGain.target;
+    rotationAhead = false;
+    for (const auto& diffuser : diffusers)
+        steadyHolds = steadyHolds && diffuser.hasLanded();
+
+    if (steadyHolds)
+        for (size_t i = 0; i < (size_t)numVoices; ++i)
+            preparedDiffusers[i] = diffusers[i].prepareLanded();
+}
+
 // Voice by voice over the 16 samples, accumulating each sample's sum in the
 // same voice order as processSample. The eight LFOs run first, side by side.
 template <bool Wide>
 inline void EnsembleEngine::processChunkWith (const double in[2][16], double out[2][16]) noexcept
 {
-    // l[k] holds LFO k's outputs only where the plan gives it its own;
-    // the others are read at lfoSharing.outputsOf[k].
-    double l[2 * numVoices][2][16];
-    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
-                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
-                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
     if (!steadyHolds)
-    {
-        if (diffuserStatesInLines)
-            restoreDiffuserStates();
-
-        if (lfoStatesInRotations)
-            restoreLfoStates();
-
-        if (!lfoSharingHolds)
-        {
-            QuadratureLfo::planChunks (lfos, lfoSharing);
-            lfoSharingHolds = lfoSharing.landed && rampsLanded();
-
-            // The two slow voices, and the two fast ones, often swing alike
-            // (same rate, depth and phases): the sharing plan and equal depth
-            // ramps tell so, and hold it with the plan.
-            pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
-        }
-
-        steadyHolds = lfoSharingHolds && pairsAlike && lfoSharing.numDistinct <= 4 && wetGain.current == wetGain.target && dryGain.current == dryGain.target;
-        rotationAhead = false;
-        for (const auto& diffuser : diffusers)
-            steadyHolds = steadyHolds && diffuser.hasLanded();
-
-        if (steadyHolds)
-            for (size_t i = 0; i < (size_t)numVoices; ++i)
-                preparedDiffusers[i] = diffusers[i].prepareLanded();
-    }
+        planChunk();
 
     if (steadyHolds)
     {
         processSteady<Wide> (in, out);
         return;
     }
+
+    // l[k] holds LFO k's outputs only where the plan gives it its own;
+    // the others are read at lfoSharing.outputsOf[k].
+    double l[2 * numVoices][2][16];
+    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
 
     // Every LFO's ramps and the voices' depth and gain ramps have landed.
     const bool steady = lfoSharingHolds;
