@@ -438,6 +438,15 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     const double w = wetGain.current;
     const double dr = dryGain.current;
 
+    // Locals, so the stores to `out` cannot make them reload.
+    const double* gainSin[numVoices];
+    const double* gainCos[numVoices];
+    for (size_t i = 0; i < (size_t)numVoices; ++i)
+    {
+        gainSin[i] = s[lfoSharing.rotationOf[(size_t)numVoices + i]];
+        gainCos[i] = c[lfoSharing.rotationOf[(size_t)numVoices + i]];
+    }
+
     // Voice by voice, a channel's four sums in registers; each sample's sum
     // still adds the voices in order. In place is fine: `in` is read only
     // after every voice's work.
@@ -450,8 +459,8 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
         for (size_t i = 0; i < (size_t)numVoices; ++i)
         {
             const AmplitudeLfo& amplitude = amplitudeLfos[i];
-            const double* const sv = s[lfoSharing.rotationOf[(size_t)numVoices + i]];
-            const double* const cv = c[lfoSharing.rotationOf[(size_t)numVoices + i]];
+            const double* const sv = gainSin[i];
+            const double* const cv = gainCos[i];
             const double cp = amplitude.lfo.cosPhase[ch].current;
             const double sp = amplitude.lfo.sinPhase[ch].current;
             const double d = amplitude.depth.current;
