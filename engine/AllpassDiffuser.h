@@ -83,6 +83,10 @@ public:
     // `state` from the line, at the landed delay.
     void restoreState() noexcept { line.lastReads (line.delay.current, state); }
 
+    // processChunkPreparedInLine with fewer checks for the chunks, most of
+    // them, whose reads and writes both lie in straight runs of the line.
+    void processChunkStraightInLine (const Prepared& prepared, const double x[2][16], double y[2][16]) noexcept;
+
     // processChunkPreparedInLine on four diffusers in series, x into the
     // first and y out of the last, run together a quad of samples at a time
     // when every one of them reads and writes its chunk in straight runs;
@@ -376,6 +380,43 @@ inline bool AllpassDiffuser::processFourPreparedInLine (AllpassDiffuser* diffuse
         diffusers[j].line.skipWritten16();
 
     return true;
+}
+
+inline void AllpassDiffuser::processChunkStraightInLine (const Prepared& prepared, const double x[2][16], double y[2][16]) noexcept
+{
+    const double* runs[2];
+    double* to[2];
+    if (!(prepared.ahead && line.straightRunsAt (prepared.whole, runs, to)))
+    {
+        processChunkPreparedInLine (prepared, x, y);
+        return;
+    }
+
+    // runAhead's arithmetic, sample 0's feedback read from the line too.
+    const double g = gain.current;
+    const double f = prepared.fraction;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const double* const a = runs[c];
+        double* const t = to[c];
+
+        for (int n = 0; n < 16; n += 4)
+        {
+            Lanes4 newer, older, in;
+            lanes4::load (newer, a + n - 1);
+            lanes4::load (older, a + n - 2);
+            lanes4::load (in, &x[c][n]);
+
+            const Lanes4 s = (older - newer) * f + newer;
+            const Lanes4 vn = in + g * s;
+            const Lanes4 yn = s - g * vn;
+            lanes4::store (&t[n], vn);
+            lanes4::store (&y[c][n], yn);
+        }
+    }
+
+    line.skipWritten16();
 }
 
 inline void AllpassDiffuser::processChunkPreparedInLine (const Prepared& prepared, const double x[2][16], double y[2][16]) noexcept

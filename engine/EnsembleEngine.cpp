@@ -313,9 +313,6 @@ inline void rotateQuadFor (Lanes4& sl, Lanes4& cl, const Lanes4& inc, size_t cou
 template <bool Wide>
 inline void EnsembleEngine::processSteady (const double in[2][16], double out[2][16]) noexcept
 {
-    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
-                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
-                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
     const size_t count = lfoSharing.numDistinct;
     Rotations& now = rotations[rotationNow];
     Rotations& next = rotations[rotationNow ^ 1];
@@ -329,6 +326,10 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     }
     else
     {
+        QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                    &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                    &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
+
         // Lanes past `count` repeat the first rotation and are dropped.
         for (size_t k = 0; k < 4; ++k)
         {
@@ -349,27 +350,61 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
 
     // Voices 0 and 1 read for their pairs.
     double delays[2][2][16];
-    for (size_t i = 0; i < 2; ++i)
+    double y[numVoices][2][16];
+    bool read = false;
+
+#if HALCYRA_WIDE_PATH
+    if constexpr (Wide)
     {
-        const QuadratureLfo& lfo = voices[i].lfo;
-        const double* const sv = s[lfoSharing.rotationOf[i]];
-        const double* const cv = c[lfoSharing.rotationOf[i]];
-        const double dep = voices[i].depth.current;
+        // The delays are made four at a time where the line reads them.
+        const double* const sv[2] = {s[lfoSharing.rotationOf[0]], s[lfoSharing.rotationOf[1]]};
+        const double* const cv[2] = {c[lfoSharing.rotationOf[0]], c[lfoSharing.rotationOf[1]]};
+        const double dep[2] = {voices[0].depth.current, voices[1].depth.current};
+        const double cp[2][2] = {{voices[0].lfo.cosPhase[0].current, voices[0].lfo.cosPhase[1].current},
+                                 {voices[1].lfo.cosPhase[0].current, voices[1].lfo.cosPhase[1].current}};
+        const double sp[2][2] = {{voices[0].lfo.sinPhase[0].current, voices[0].lfo.sinPhase[1].current},
+                                 {voices[1].lfo.sinPhase[0].current, voices[1].lfo.sinPhase[1].current}};
 
-        for (int ch = 0; ch < 2; ++ch)
+        // dep * QuadratureLfo::mapped, four samples at a time.
+        const auto delayQuad = [&] (size_t i, int ch, int q, Lanes4& d)
         {
-            const double cp = lfo.cosPhase[ch].current;
-            const double sp = lfo.sinPhase[ch].current;
+            Lanes4 sq, cq;
+            lanes4::load (sq, sv[i] + 4 * q);
+            lanes4::load (cq, cv[i] + 4 * q);
 
-            for (int n = 0; n < 16; ++n)
-                delays[i][ch][n] = dep * QuadratureLfo::mapped (sv[n], cv[n], cp, sp);
+            Lanes4 o = sq * cp[i][ch] + cq * sp[i][ch];
+            o = 0.5 * o;
+            o = o + 0.5;
+            d = dep[i] * o;
+        };
+
+        rotateQuadFor<Wide> (sl, cl, inc, count, 1, next.s, next.c);
+        read = voices[0].line.processChunkSharedMade<2> (in, delayQuad, delays, y);
+    }
+    else
+#endif
+    {
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const QuadratureLfo& lfo = voices[i].lfo;
+            const double* const sv = s[lfoSharing.rotationOf[i]];
+            const double* const cv = c[lfoSharing.rotationOf[i]];
+            const double dep = voices[i].depth.current;
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double cp = lfo.cosPhase[ch].current;
+                const double sp = lfo.sinPhase[ch].current;
+
+                for (int n = 0; n < 16; ++n)
+                    delays[i][ch][n] = dep * QuadratureLfo::mapped (sv[n], cv[n], cp, sp);
+            }
         }
+
+        rotateQuadFor<Wide> (sl, cl, inc, count, 1, next.s, next.c);
     }
 
-    rotateQuadFor<Wide> (sl, cl, inc, count, 1, next.s, next.c);
-
-    double y[numVoices][2][16];
-    if (!readShared<Wide, 2> (in, delays, y))
+    if (!read)
         voices[0].line.processChunkShared<2> (in, delays, y);
 
     rotateQuadFor<Wide> (sl, cl, inc, count, 2, next.s, next.c);
@@ -378,10 +413,10 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     // delays; from then on each chunk follows one at the same landed delay.
     if (diffuserStatesInLines)
     {
-        diffusers[2].processChunkPreparedInLine (preparedDiffusers[2], y[0], y[2]);
-        diffusers[3].processChunkPreparedInLine (preparedDiffusers[3], y[1], y[3]);
-        diffusers[0].processChunkPreparedInLine (preparedDiffusers[0], y[0], y[0]);
-        diffusers[1].processChunkPreparedInLine (preparedDiffusers[1], y[1], y[1]);
+        diffusers[2].processChunkStraightInLine (preparedDiffusers[2], y[0], y[2]);
+        diffusers[3].processChunkStraightInLine (preparedDiffusers[3], y[1], y[3]);
+        diffusers[0].processChunkStraightInLine (preparedDiffusers[0], y[0], y[0]);
+        diffusers[1].processChunkStraightInLine (preparedDiffusers[1], y[1], y[1]);
     }
     else
     {
@@ -403,6 +438,15 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     const double w = wetGain.current;
     const double dr = dryGain.current;
 
+    // Locals, so the stores to `out` cannot make them reload.
+    const double* gainSin[numVoices];
+    const double* gainCos[numVoices];
+    for (size_t i = 0; i < (size_t)numVoices; ++i)
+    {
+        gainSin[i] = s[lfoSharing.rotationOf[(size_t)numVoices + i]];
+        gainCos[i] = c[lfoSharing.rotationOf[(size_t)numVoices + i]];
+    }
+
     // Voice by voice, a channel's four sums in registers; each sample's sum
     // still adds the voices in order. In place is fine: `in` is read only
     // after every voice's work.
@@ -415,8 +459,8 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
         for (size_t i = 0; i < (size_t)numVoices; ++i)
         {
             const AmplitudeLfo& amplitude = amplitudeLfos[i];
-            const double* const sv = s[lfoSharing.rotationOf[(size_t)numVoices + i]];
-            const double* const cv = c[lfoSharing.rotationOf[(size_t)numVoices + i]];
+            const double* const sv = gainSin[i];
+            const double* const cv = gainCos[i];
             const double cp = amplitude.lfo.cosPhase[ch].current;
             const double sp = amplitude.lfo.sinPhase[ch].current;
             const double d = amplitude.depth.current;
@@ -448,51 +492,59 @@ inline void EnsembleEngine::processSteady (const double in[2][16], double out[2]
     }
 }
 
+void EnsembleEngine::planChunk() noexcept
+{
+    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
+
+    if (diffuserStatesInLines)
+        restoreDiffuserStates();
+
+    if (lfoStatesInRotations)
+        restoreLfoStates();
+
+    if (!lfoSharingHolds)
+    {
+        QuadratureLfo::planChunks (lfos, lfoSharing);
+        lfoSharingHolds = lfoSharing.landed && rampsLanded();
+
+        // The two slow voices, and the two fast ones, often swing alike
+        // (same rate, depth and phases): the sharing plan and equal depth
+        // ramps tell so, and hold it with the plan.
+        pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
+    }
+
+    steadyHolds = lfoSharingHolds && pairsAlike && lfoSharing.numDistinct <= 4 && wetGain.current == wetGain.target && dryGain.current == dryGain.target;
+    rotationAhead = false;
+    for (const auto& diffuser : diffusers)
+        steadyHolds = steadyHolds && diffuser.hasLanded();
+
+    if (steadyHolds)
+        for (size_t i = 0; i < (size_t)numVoices; ++i)
+            preparedDiffusers[i] = diffusers[i].prepareLanded();
+}
+
 // Voice by voice over the 16 samples, accumulating each sample's sum in the
 // same voice order as processSample. The eight LFOs run first, side by side.
 template <bool Wide>
 inline void EnsembleEngine::processChunkWith (const double in[2][16], double out[2][16]) noexcept
 {
-    // l[k] holds LFO k's outputs only where the plan gives it its own;
-    // the others are read at lfoSharing.outputsOf[k].
-    double l[2 * numVoices][2][16];
-    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
-                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
-                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
     if (!steadyHolds)
-    {
-        if (diffuserStatesInLines)
-            restoreDiffuserStates();
-
-        if (lfoStatesInRotations)
-            restoreLfoStates();
-
-        if (!lfoSharingHolds)
-        {
-            QuadratureLfo::planChunks (lfos, lfoSharing);
-            lfoSharingHolds = lfoSharing.landed && rampsLanded();
-
-            // The two slow voices, and the two fast ones, often swing alike
-            // (same rate, depth and phases): the sharing plan and equal depth
-            // ramps tell so, and hold it with the plan.
-            pairsAlike = lfoSharing.outputsOf[2] == 0 && lfoSharing.outputsOf[3] == 1 && sameRamp (voices[2].depth, voices[0].depth) && sameRamp (voices[3].depth, voices[1].depth);
-        }
-
-        steadyHolds = lfoSharingHolds && pairsAlike && lfoSharing.numDistinct <= 4 && wetGain.current == wetGain.target && dryGain.current == dryGain.target;
-        rotationAhead = false;
-        for (const auto& diffuser : diffusers)
-            steadyHolds = steadyHolds && diffuser.hasLanded();
-
-        if (steadyHolds)
-            for (size_t i = 0; i < (size_t)numVoices; ++i)
-                preparedDiffusers[i] = diffusers[i].prepareLanded();
-    }
+        planChunk();
 
     if (steadyHolds)
     {
         processSteady<Wide> (in, out);
         return;
     }
+
+    // l[k] holds LFO k's outputs only where the plan gives it its own;
+    // the others are read at lfoSharing.outputsOf[k].
+    double l[2 * numVoices][2][16];
+    QuadratureLfo* const lfos[2 * numVoices] = {&voices[0].lfo, &voices[1].lfo, &voices[2].lfo, &voices[3].lfo,
+                                                &amplitudeLfos[0].lfo, &amplitudeLfos[1].lfo,
+                                                &amplitudeLfos[2].lfo, &amplitudeLfos[3].lfo};
 
     // Every LFO's ramps and the voices' depth and gain ramps have landed.
     const bool steady = lfoSharingHolds;

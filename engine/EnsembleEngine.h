@@ -62,6 +62,10 @@ private:
     template <bool Wide>
     void processChunkWith (const double in[2][16], double out[2][16]) noexcept;
 
+    // For a chunk that does not follow a steady one: brings the states back
+    // and makes the sharing plan and steadyHolds.
+    void planChunk() noexcept;
+
     // processChunkWith while steadyHolds.
     template <bool Wide>
     void processSteady (const double in[2][16], double out[2][16]) noexcept;

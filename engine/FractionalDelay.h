@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Lanes4.h"
 #include "engine/LinearRamp.h"
 #include "engine/ProcessingPath.h"
 #include "engine/Transpose4.h"
@@ -351,6 +352,28 @@ public:
     bool writeRuns (double* runs[2]) noexcept;
     void skipWritten16() noexcept { writeIndex += 16; }
 
+    // aheadRunsAt and writeRuns at once, where the reads runs[c][-2] ..
+    // runs[c][15] and the writes to[c][0] .. to[c][15] do not meet; false,
+    // with nothing set, otherwise.
+    bool straightRunsAt (int32_t i, const double* runs[2], double* to[2]) noexcept
+    {
+        const int32_t w = writeIndex;
+        int32_t j = w - i;
+        if (j < 0)
+            j += size;
+
+        if (!(j >= 2 && j + 16 <= size && w + 16 < size && (j + 16 <= w || w + 16 <= j - 2)))
+            return false;
+
+        double* const l = left.data();
+        double* const r = right.data();
+        runs[0] = l + j;
+        runs[1] = r + j;
+        to[0] = l + w;
+        to[1] = r + w;
+        return true;
+    }
+
     // For owners whose readers all hear the same input: the input is written
     // once per sample and read by `count` readers, reader v at delays[v].
     // Each read equals that of a line of its own fed the same input.
@@ -446,6 +469,89 @@ public:
                 __m256d y[4];
                 delayline::readBackRow (lines[c], size, w0, delays[v][c], false, y);
 
+                for (int q = 0; q < 4; ++q)
+                    _mm256_storeu_pd (&out[v][c][4 * q], y[q]);
+            }
+
+        return true;
+    }
+#endif
+
+#if HALCYRA_WIDE_PATH
+    // processChunkSharedWide for delays made four at a time in registers:
+    // delayQuad (v, c, q, d) gives reader v's delays for channel c, samples
+    // 4q .. 4q + 3, and each is stored to delays[v][c] too. A row whose 16
+    // delays keep one whole part i, 0 <= i <= size - 17, reads no sample the
+    // chunk's later writes replace (readBack takes a delay above -1 the same
+    // way), and mostly reads one straight run; the other rows are checked as
+    // processChunkSharedWide checks them. False, with only `delays` filled,
+    // where that function would be.
+    template <size_t Count, typename DelayQuad>
+    __attribute__ ((target ("avx2"))) bool processChunkSharedMade (const double in[2][16], DelayQuad&& delayQuad, double (*delays)[2][16], double (*out)[2][16]) noexcept
+    {
+        const double* const lines[2] = {left.data(), right.data()};
+        const int32_t w0 = writeIndex;
+        const double* starts[Count][2]; // a row's straight run, or none
+        double wholes[Count][2];
+        bool within = processingpath::shortcutsAllowed();
+
+#pragma GCC unroll 4
+        for (size_t v = 0; v < Count; ++v)
+#pragma GCC unroll 2
+            for (int c = 0; c < 2; ++c)
+            {
+                __m256d d[4];
+#pragma GCC unroll 4
+                for (int q = 0; q < 4; ++q)
+                {
+                    Lanes4 made;
+                    delayQuad (v, c, q, made);
+                    d[q] = (__m256d)made;
+                    _mm256_storeu_pd (&delays[v][c][4 * q], d[q]);
+                }
+
+                const int32_t i0 = _mm_cvttsd_si32 (_mm256_castpd256_pd128 (d[0]));
+                const __m128i first = _mm_set1_epi32 (i0);
+                __m128i same = _mm_cmpeq_epi32 (_mm256_cvttpd_epi32 (d[0]), first);
+#pragma GCC unroll 3
+                for (int q = 1; q < 4; ++q)
+                    same = _mm_and_si128 (same, _mm_cmpeq_epi32 (_mm256_cvttpd_epi32 (d[q]), first));
+
+                int32_t j0 = w0 - i0;
+                if (j0 < 0)
+                    j0 += size;
+
+                const bool straight = _mm_movemask_epi8 (same) == 0xffff && i0 >= 0 && i0 <= size - 17 && j0 >= 1 && j0 + 16 <= size;
+                starts[v][c] = straight ? lines[c] + j0 : nullptr;
+                wholes[v][c] = (double)i0;
+                if (!straight)
+                    within = within && delayline::allWithin (&delays[v][c], 1, 0.0, (double)size - 17.0);
+            }
+
+        if (!within)
+            return false;
+
+        write16 (in);
+
+#pragma GCC unroll 1
+        for (size_t v = 0; v < Count; ++v)
+#pragma GCC unroll 1
+            for (int c = 0; c < 2; ++c)
+            {
+                __m256d y[4];
+                if (starts[v][c] != nullptr)
+                {
+                    const __m256d whole = _mm256_set1_pd (wholes[v][c]);
+#pragma GCC unroll 4
+                    for (int q = 0; q < 4; ++q)
+                        y[q] = delayline::readRunQuad (starts[v][c] + 4 * q, _mm256_sub_pd (_mm256_loadu_pd (&delays[v][c][4 * q]), whole));
+                }
+                else
+                {
+                    delayline::readBackRow (lines[c], size, w0, delays[v][c], false, y);
+                }
+
+#pragma GCC unroll 4
                 for (int q = 0; q < 4; ++q)
                     _mm256_storeu_pd (&out[v][c][4 * q], y[q]);
             }
