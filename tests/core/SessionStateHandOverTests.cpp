@@ -55,6 +55,11 @@ TEST (SessionStateHandOver, HostSavesAndRestoresWhileTheEditorWrites)
     const auto restored = stateWithTexts (paths[2], lockLists[2], lockLists[2]);
     processor.session.setRandomLocks (lockLists[0]);
 
+    // Written before the host starts: its first save may come before the
+    // editor's first write, and the empty initial texts are none of the above.
+    processor.session.setCurrentPresetPath (paths[0]);
+    processor.session.setParameterLocks (lockLists[0]);
+
     std::atomic<bool> done{false};
     std::atomic<int> tornStates{0}, rounds{0};
     int tornReads = 0;
