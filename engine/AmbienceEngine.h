@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AllpassDiffuser.h"
+#include "engine/EightLineDelay.h"
 #include "engine/FractionalDelay.h"
 #include "engine/LinearRamp.h"
 #include "engine/LinearSmoother.h"

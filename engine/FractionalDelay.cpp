@@ -67,20 +67,6 @@ void StereoFractionalDelay::clear() noexcept
     std::fill (right.begin(), right.end(), 0.0);
 }
 
-EightLineDelay::EightLineDelay (double rate, int32_t lengthInSamples)
-    : sampleRate (rate),
-      size (lengthInSamples)
-{
-    for (auto& line : buffers)
-        line.assign ((size_t)size, 0.0);
-}
-
-void EightLineDelay::clear() noexcept
-{
-    for (auto& line : buffers)
-        std::fill (line.begin(), line.end(), 0.0);
-}
-
 bool FractionalDelay::readAhead (double d, const double in[16], double out[16]) noexcept
 {
     if (!(d >= 16.0 && d < (double)(size - 1)))

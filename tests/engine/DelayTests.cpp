@@ -1,4 +1,5 @@
 #include "engine/AllpassDiffuser.h"
+#include "engine/EightLineDelay.h"
 #include "engine/FractionalDelay.h"
 #include "engine/ModulatedDelay.h"
 
