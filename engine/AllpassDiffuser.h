@@ -113,6 +113,10 @@ private:
     // `state` is left behind (see processChunkPreparedInLine).
     template <bool StateInLine = false>
     void runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept;
+
+    // runAhead's arithmetic, writing the chunk's line inputs to `to`.
+    template <bool StateInLine>
+    void runAheadInto (const double* const runs[2], double* const to[2], double f, const double x[2][16], double y[2][16]) noexcept;
 };
 
 inline bool AllpassDiffuser::hasLanded() const noexcept
@@ -225,19 +229,9 @@ inline bool AllpassDiffuser::runGlidingAheadWide (const double x[2][16], double 
 #endif
 
 template <bool StateInLine>
-inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept
+inline void AllpassDiffuser::runAheadInto (const double* const runs[2], double* const to[2], double f, const double x[2][16], double y[2][16]) noexcept
 {
     const double g = gain.current;
-
-    // Straight into the line where the chunk's writes miss its reads.
-    double v[2][16];
-    double* to[2] = {v[0], v[1]};
-    const bool direct = line.writeRuns (to) && apart (runs[0], to[0]);
-    if (!direct)
-    {
-        to[0] = v[0];
-        to[1] = v[1];
-    }
 
     for (int c = 0; c < 2; ++c)
     {
@@ -264,6 +258,23 @@ inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, co
         if (!StateInLine)
             state[c] = (a[14] - a[15]) * f + a[15];
     }
+}
+
+template <bool StateInLine>
+inline void AllpassDiffuser::runAhead (const double* const runs[2], double f, const double x[2][16], double y[2][16]) noexcept
+{
+
+    // Straight into the line where the chunk's writes miss its reads.
+    double v[2][16];
+    double* to[2] = {v[0], v[1]};
+    const bool direct = line.writeRuns (to) && apart (runs[0], to[0]);
+    if (!direct)
+    {
+        to[0] = v[0];
+        to[1] = v[1];
+    }
+
+    runAheadInto<StateInLine> (runs, to, f, x, y);
 
     if (direct)
         line.skipWritten16();
@@ -392,30 +403,8 @@ inline void AllpassDiffuser::processChunkStraightInLine (const Prepared& prepare
         return;
     }
 
-    // runAhead's arithmetic, sample 0's feedback read from the line too.
-    const double g = gain.current;
-    const double f = prepared.fraction;
-
-    for (int c = 0; c < 2; ++c)
-    {
-        const double* const a = runs[c];
-        double* const t = to[c];
-
-        for (int n = 0; n < 16; n += 4)
-        {
-            Lanes4 newer, older, in;
-            lanes4::load (newer, a + n - 1);
-            lanes4::load (older, a + n - 2);
-            lanes4::load (in, &x[c][n]);
-
-            const Lanes4 s = (older - newer) * f + newer;
-            const Lanes4 vn = in + g * s;
-            const Lanes4 yn = s - g * vn;
-            lanes4::store (&t[n], vn);
-            lanes4::store (&y[c][n], yn);
-        }
-    }
-
+    // Sample 0's feedback is read from the line too.
+    runAheadInto<true> (runs, to, prepared.fraction, x, y);
     line.skipWritten16();
 }
 
