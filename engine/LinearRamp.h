@@ -43,8 +43,28 @@ struct LinearRamp
             return;
         }
 
-        for (int i = 0; i < 16; ++i)
-            out[i] = next();
+        // In locals: stored through `out`, the value would be reloaded every
+        // sample. Each step is advance()'s.
+        double c = current;
+        const double t = target;
+        const double s = step;
+
+        if (s > 0.0)
+            for (int i = 0; i < 16; ++i)
+            {
+                out[i] = c;
+                if (c != t)
+                    c = smaller (c + s, t);
+            }
+        else
+            for (int i = 0; i < 16; ++i)
+            {
+                out[i] = c;
+                if (c != t)
+                    c = larger (c + s, t);
+            }
+
+        current = c;
     }
 
 private:
