@@ -78,14 +78,33 @@ void moduleChain (benchmark::State& state)
 BENCHMARK (moduleChain)->Arg (64)->Arg (512)->Arg (2048);
 
 // The module chain while its controls glide, as under automation: every
-// 4096 samples each continuous control moves to another value (switches and
-// choices stay), so the 100 ms glides never land.
+// 4096 samples each engine's continuous controls move between two audible
+// settings (switches and choices stay), so the 100 ms glides never land.
+void glideTo (ModuleChain& chain, bool high)
+{
+    const double x = high ? 1.0 : 0.0;
+    chain.contour->setLowGain (1.5 + x);
+    chain.contour->setHighGain (0.5 + x);
+    chain.vibe->setDepthRatio (0.005 + 0.01 * x);
+    chain.vibe->setRate (2.0 + 3.0 * x);
+    chain.vibe->setSpread (30.0 + 60.0 * x);
+    chain.slapback->setLevel (0.3 + 0.3 * x);
+    chain.slapback->setDelayTime (40.0 + 60.0 * x);
+    chain.ambience->setLevel (0.4 + 0.4 * x);
+    chain.ambience->setSize (0.3 + 0.4 * x, 100.0);
+    chain.ambience->setDamping (3000.0 + 5000.0 * x);
+    chain.ensemble->setWetDry (0.5 + 0.3 * x, 0.8 - 0.3 * x);
+    chain.ensemble->setDepthCents (15.0 + 15.0 * x);
+    chain.ensemble->setSpread (45.0 + 45.0 * x);
+    chain.stereo->setSideGain (1.2 + 0.6 * x);
+    chain.stereo->setMonoBass (100.0 + 100.0 * x, 100.0);
+}
+
 void moduleChainGliding (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     InitialChain initial (benchRate);
     auto& chain = initial.chain;
-    EngineTargets targets{chain, initial.master, initial.processor};
 
     const auto input = makeTestSignal (blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -98,10 +117,7 @@ void moduleChainGliding (benchmark::State& state)
         if (untilMove <= 0)
         {
             high = ! high;
-            for (const auto& info : parameterTable)
-                if (info.shape != ParameterShape::onOff && info.shape != ParameterShape::threeWayChoice && ! info.setsAtOnce)
-                    info.setter (targets, info.engineQuantity (high ? 0.7f : 0.3f));
-
+            glideTo (chain, high);
             untilMove = 4096;
         }
 
