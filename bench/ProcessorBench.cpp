@@ -54,32 +54,9 @@ void processBlock (benchmark::State& state)
 
 BENCHMARK (processBlock)->Arg (64)->Arg (512)->Arg (2048);
 
-// The module chain alone, all six engines, every control at its initial value.
-void moduleChain (benchmark::State& state)
-{
-    const auto blockSize = (int) state.range (0);
-    InitialChain initial (benchRate);
-    auto& chain = initial.chain;
-
-    const auto input = makeTestSignal (blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    auto* const* channels = buffer.getArrayOfWritePointers();
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (input, true);
-        chain.process (channels, channels, blockSize);
-        benchmark::DoNotOptimize (channels[0][0]);
-    }
-
-    reportRates (state, blockSize);
-}
-
-BENCHMARK (moduleChain)->Arg (64)->Arg (512)->Arg (2048);
-
-// The module chain while its controls glide, as under automation: every
-// 4096 samples each engine's continuous controls move between two audible
-// settings (switches and choices stay), so the 100 ms glides never land.
+// Each engine's continuous controls to one of two audible settings, as
+// automation would move them (switches and choices stay). Called every 4096
+// samples, so the 100 ms glides never land.
 void glideTo (ModuleChain& chain, bool high)
 {
     const double x = high ? 1.0 : 0.0;
@@ -100,7 +77,9 @@ void glideTo (ModuleChain& chain, bool high)
     chain.stereo->setMonoBass (100.0 + 100.0 * x, 100.0);
 }
 
-void moduleChainGliding (benchmark::State& state)
+// The module chain alone, all six engines, every control at its initial
+// value or, gliding, moving as glideTo moves them.
+void runChain (benchmark::State& state, bool gliding)
 {
     const auto blockSize = (int) state.range (0);
     InitialChain initial (benchRate);
@@ -114,7 +93,7 @@ void moduleChainGliding (benchmark::State& state)
 
     for (auto _ : state)
     {
-        if (untilMove <= 0)
+        if (gliding && untilMove <= 0)
         {
             high = ! high;
             glideTo (chain, high);
@@ -128,6 +107,18 @@ void moduleChainGliding (benchmark::State& state)
     }
 
     reportRates (state, blockSize);
+}
+
+void moduleChain (benchmark::State& state)
+{
+    runChain (state, false);
+}
+
+BENCHMARK (moduleChain)->Arg (64)->Arg (512)->Arg (2048);
+
+void moduleChainGliding (benchmark::State& state)
+{
+    runChain (state, true);
 }
 
 BENCHMARK (moduleChainGliding)->Arg (512);
