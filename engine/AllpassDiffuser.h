@@ -348,11 +348,8 @@ inline bool AllpassDiffuser::processFourPreparedInLine (AllpassDiffuser* diffuse
     const double* runs[4][2];
     double* to[4][2];
     for (size_t j = 0; j < 4; ++j)
-    {
-        StereoFractionalDelay& line = diffusers[j].line;
-        if (!(prepared[j].ahead && line.aheadRunsAt (prepared[j].whole, runs[j]) && line.writeRuns (to[j]) && apart (runs[j][0], to[j][0])))
+        if (!(prepared[j].ahead && diffusers[j].line.straightRunsAt (prepared[j].whole, runs[j], to[j])))
             return false;
-    }
 
     // Locals, so the stores into the lines cannot make them reload.
     double f[4], g[4];
